@@ -1,0 +1,170 @@
+// main: the start-up sequence of the interpreter. Detects CGI or command-line
+// mode, reads the options, fills the request description from the environment
+// with its consistency checks, sets up the process and runs the request; an
+// exception that escapes ends on the last-resort page.
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gc.h>
+
+#include "core/exception.h"
+#include "core/process.h"
+#include "core/single_thread.h"
+#include "core/text_format.h"
+#include "engine/cgi_request.h"
+#include "engine/front_end.h"
+#include "engine/request.h"
+#include "engine/version.h"
+
+namespace {
+
+const char* nonempty_env(const char* name) {
+    const char* value = getenv(name);
+    return value && *value ? value : nullptr;
+}
+
+bool detect_cgi_mode() {
+    bool server_set = getenv("SERVER_SOFTWARE") || getenv("SERVER_NAME") || getenv("GATEWAY_INTERFACE") ||
+                      getenv("REQUEST_METHOD");
+    return server_set && !getenv("ZORVEL_VERSION");
+}
+
+// Reads the options of the command line; returns the script name and stores
+// its index. Ends the process through usage on -h, bad options or no script.
+const char* read_command_line(int argc, char** argv) {
+    const char* program = argv[0];
+    int next_free = 1;  // the next argument not yet taken
+    int index = 1;
+    for (; index < argc && argv[index][0] == '-'; index++) {
+        if (index >= next_free)
+            next_free = index + 1;
+        for (const char* letter = argv[index] + 1; *letter; letter++) {
+            switch (*letter) {
+            case 'f':
+                if (next_free < argc)
+                    front_state.config_path = argv[next_free++];
+                break;
+            case 'h':
+                usage(program);
+            default:
+                fprintf(stderr, "%s: invalid option '%c'\n", program, *letter);
+                usage(program);
+            }
+        }
+        if (next_free > index + 1)
+            index = next_free - 1;  // arguments taken by "f" are not scanned as options
+    }
+    if (index >= argc) {
+        fprintf(stderr, "%s: file not specified\n", program);
+        usage(program);
+    }
+    front_state.script_index = index;
+    return argv[index];
+}
+
+bool file_exists(const char* path) {
+    struct stat info;
+    return stat(path, &info) == 0;
+}
+
+// Chooses the configuration script: -f, the environment, else "auto.z" beside
+// the program when it exists.
+void choose_config_script() {
+    if (front_state.config_path) {
+        front_state.config_must_exist = true;
+        return;
+    }
+    if (const char* named = getenv("CGI_ZORVEL_CONFIG") ? getenv("CGI_ZORVEL_CONFIG")
+                                                         : getenv("REDIRECT_CGI_ZORVEL_CONFIG")) {
+        front_state.config_path = named;
+        front_state.config_must_exist = true;
+        return;
+    }
+    char directory[zv_path_buffer_size];
+    zv_snprintf(directory, sizeof directory, "%s", front_state.program_name);
+    char* cut = strrchr(directory, '/');
+    if (!cut)
+        cut = strrchr(directory, '\\');
+    if (cut)
+        *cut = 0;
+    else
+        zv_snprintf(directory, sizeof directory, ".");
+    char path[zv_path_buffer_size];
+    zv_snprintf(path, sizeof path, "%s/auto.z", directory);
+    front_state.config_must_exist = false;
+    front_state.config_path = file_exists(path) ? safe_strdup(path) : nullptr;
+}
+
+// The page of an exception that escaped the request: its comment as text/plain.
+void send_last_resort_page(const Exception& e, bool header_only) {
+    const char* comment = e.comment() && *e.comment() ? e.comment() : "<no comment>";
+    char text[1024];
+    int length = zv_snprintf(text, sizeof text, "Unhandled exception %s", comment);
+    front_log(&front_context, "%s", text);
+    char length_text[32];
+    zv_snprintf(length_text, sizeof length_text, "%d", length);
+    front_add_header(&front_context, "Content-Type", "text/plain");
+    front_add_header(&front_context, "Content-Length", length_text);
+    front_send_header(&front_context);
+    if (!header_only)
+        front_send_body(&front_context, text, static_cast<size_t>(length));
+}
+
+// Builds and runs the request. Running scripts arrives with the request road;
+// until then the run ends honestly on the last-resort page.
+void run_request(Cgi_request&, bool) {
+    choose_config_script();
+    throw Exception("zorvel.runtime", nullptr, "running scripts is not built yet");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // Collection stays off for the life of the process (GC_disable raises the
+    // same "don't collect" counter that GC_dont_gc names); it runs only when a
+    // script asks for it.
+    GC_disable();
+    GC_set_java_finalization(0);
+
+    const char* failed_signal = nullptr;
+    if (!front_install_signal_handlers(&failed_signal))
+        front_die(&front_context, "Can not set handler for %s", failed_signal);
+
+    front_state.argv = argv;
+    front_state.program_name = argv[0] ? argv[0] : "zorvel";
+    umask(002);
+
+    front_state.cgi_mode = detect_cgi_mode();
+    const char* script = front_state.cgi_mode ? nonempty_env("PATH_TRANSLATED") : read_command_line(argc, argv);
+    char script_path[zv_path_buffer_size];
+    zv_full_path(script, script_path);
+
+    const char* method = getenv("REQUEST_METHOD");
+    bool header_only = method && strcasecmp(method, "HEAD") == 0;
+
+    zv_net_startup();
+    static Cgi_request cgi_request;
+    try {
+        process_init();
+        if (!*script_path)
+            front_die(&front_context, "Zorvel/%s", ZORVEL_VERSION_TEXT);
+        fill_cgi_request(cgi_request, safe_strdup(script_path), argv);
+        front_state.current_cgi_request = &cgi_request;
+        if (front_state.cancelled)
+            front_die(&front_context, "Execution canceled");
+        run_request(cgi_request, header_only);
+        process_done();
+        zv_net_cleanup();
+    } catch (const Exception& e) {
+        front_state.running_request = nullptr;
+        send_last_resort_page(e, header_only);
+    }
+    fflush(stdout);
+    return 0;
+}

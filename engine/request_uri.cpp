@@ -1,0 +1,51 @@
+// Normalising REQUEST_URI before comparing it with SCRIPT_NAME, so that an
+// encoded ("%2F", "%63gi-bin") or doubled-slash form of the interpreter's URL
+// is recognised as well as the plain one.
+#include "engine/request_uri.h"
+
+#include <cctype>
+#include <cstring>
+
+#include "core/memory.h"
+
+namespace {
+
+int hex_digit(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}
+
+// The path of uri (up to "?") percent-decoded with "/" runs folded, followed by
+// the rest unchanged.
+char* normalized_uri(const char* uri) {
+    size_t length = strlen(uri);
+    char* result = safe_malloc_text(length + 1);
+    char* out = result;
+    const char* at = uri;
+    for (; *at && *at != '?'; at++) {
+        char c = *at;
+        if (c == '%' && hex_digit(at[1]) >= 0 && hex_digit(at[2]) >= 0) {
+            c = static_cast<char>(hex_digit(at[1]) * 16 + hex_digit(at[2]));
+            at += 2;
+        }
+        if (c == '/' && out > result && out[-1] == '/')
+            continue;
+        *out++ = c;
+    }
+    while (*at)
+        *out++ = *at++;
+    *out = 0;
+    return result;
+}
+
+}  // namespace
+
+bool request_uri_calls_script_with_path(const char* request_uri, const char* script_name) {
+    const char* uri = normalized_uri(request_uri);
+    size_t script_length = strlen(script_name);
+    return strncmp(uri, script_name, script_length) == 0 && strlen(uri) > script_length;
+}
