@@ -6,6 +6,7 @@
 
 #include <pcre.h>
 
+#include "core/cord/cord.h"
 #include "core/memory.h"
 #include "core/xml_bridge.h"
 #include "services/cache_managers.h"
@@ -19,6 +20,8 @@ Cache_managers* the_cache_managers = nullptr;
 
 void* pcre_gc_malloc(size_t size) { return GC_MALLOC(size); }
 void pcre_gc_free(void* block) { GC_FREE(block); }
+
+void report_rope_out_of_memory() { report_out_of_memory("expand string", 0); }
 
 void fill_hex_value() {
     memset(hex_value, 0, sizeof hex_value);
@@ -39,6 +42,7 @@ void process_init() {
     pcre_malloc = pcre_gc_malloc;
     pcre_free = pcre_gc_free;
     fill_hex_value();
+    CORD_oom_fn = report_rope_out_of_memory;
     xml_initialize_libraries();
 }
 
