@@ -1,7 +1,7 @@
 // Hash and HashString: the chained hash tables of the interpreter. Bucket
 // counts come from a fixed table of 29 primes; a table grows to the next prime
-// when a quarter of its size plus the number of times a pair went into an empty
-// bucket reaches its size. New pairs go to the head of their bucket, so a table
+// when a quarter of its size plus the number of its non-empty buckets reaches
+// its size. New pairs go to the head of their bucket, so a table
 // lists bucket by bucket from 0, each chain newest first. HashString keys are
 // the bodies of Strings, hashed once by String::Chars::hash and compared with
 // CORD_cmp. Hash_buckets is the bucket machinery that LinkedHash shares.
@@ -78,8 +78,8 @@ public:
     // Index into hash_primes and the bucket count it gives.
     int allocates() const { return allocates_; }
     int allocated() const { return allocated_; }
-    // How many times a pair went into an empty bucket, less the buckets that
-    // removals emptied again; clear() resets it.
+    // The number of non-empty buckets: counted up when a pair goes into an
+    // empty bucket, down when a removal empties one, anew at each rebuild.
     int used() const { return used_; }
 
     // Calls fn(key, value) for every pair: buckets from 0 upward, each chain
@@ -197,17 +197,22 @@ protected:
 
 private:
     // Relinks every pair into a new array of size buckets: old buckets from 0,
-    // each chain in order, every pair at the head of its new bucket. used and
-    // count stay.
+    // each chain in order, every pair at the head of its new bucket. count
+    // stays; used becomes the number of buckets the pairs now fill, so that a
+    // table whose keys spread over more buckets after the rebuild keeps
+    // growing instead of piling new keys into full chains.
     void rebuild(int size) {
         Pair** old_refs = refs_;
         int old_allocated = allocated_;
         refs_ = new_buckets(size);
         allocated_ = size;
+        used_ = 0;
         for (int b = 0; b < old_allocated; b++) {
             for (Pair* pair = old_refs[b]; pair;) {
                 Pair* next = pair->link;
                 Pair*& head = refs_[bucket_of(pair->code)];
+                if (!head)
+                    used_++;
                 pair->link = head;
                 head = pair;
                 pair = next;

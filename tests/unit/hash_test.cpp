@@ -112,6 +112,20 @@ TEST(HashString, GrowthIsDecidedBeforeTheKeyIsLookedUp) {
     EXPECT_EQ(table.get(key("a")), 2);
 }
 
+TEST(HashString, KeysThatFillEveryBucketAfterARebuildKeepTheTableGrowing) {
+    // These keys fill only 12 of 19 buckets before the rebuild to 19 and all
+    // 19 after it; counting non-empty buckets anew lets the table grow on.
+    HashString<int> table;
+    char names[2000][16];
+    for (int i = 0; i < 2000; i++) {
+        snprintf(names[i], sizeof names[i], "name_%d_x", i);
+        table.put(key(names[i]), i + 1);
+    }
+    EXPECT_GE(table.allocated(), 1979);
+    for (int i = 0; i < 2000; i++)
+        ASSERT_EQ(table.get(key(names[i])), i + 1);
+}
+
 TEST(HashString, RemovalThatEmptiesABucketGivesItBack) {
     HashString<int> table;
     for (const char* k : {"a", "b", "c"})
