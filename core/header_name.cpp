@@ -1,4 +1,5 @@
-// Header-name capitalisation for the CGI front end, the HTTP clients and mail.
+// Header-name capitalisation for the CGI front end, the HTTP clients and mail,
+// and the case-blind prefix test of request methods and content types.
 #include "core/header_name.h"
 
 #include <cctype>
@@ -14,6 +15,8 @@ bool starts_word(const char* name, const char* at) {
     char before = at[-1];
     return before == '-' || before == '_' || before == ' ';
 }
+
+char lower(char c) { return static_cast<char>(tolower(static_cast<unsigned char>(c))); }
 
 char capitalized_at(const char* name, const char* at) {
     unsigned char c = static_cast<unsigned char>(*at);
@@ -38,4 +41,13 @@ const char* capitalize_header_name(const char* name) {
         result[i] = capitalized_at(name, name + i);
     result[length] = 0;
     return result;
+}
+
+bool starts_with_nocase(const char* text, const char* lower_pattern, bool whole) {
+    if (!text || !lower_pattern)
+        return false;
+    for (; *lower_pattern; text++, lower_pattern++)
+        if (!*text || lower(*text) != lower(*lower_pattern))
+            return false;
+    return !whole || !*text;
 }

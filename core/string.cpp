@@ -1,8 +1,13 @@
 // String::Chars: construction from text, the cached byte length, the cached
-// key hash and flattening.
+// key hash and flattening. String: construction, copies, the language record
+// (its runs and the run rule every append uses), the rope-limit check and the
+// integer texts.
 #include "core/string.h"
 
 #include <cstring>
+
+#include "core/exception.h"
+#include "core/text_format.h"
 
 namespace {
 
@@ -41,8 +46,9 @@ int hash_piece(const char* text, void* hash) {
 String::Chars::Chars(const char* text, size_t length) : body_(nullptr), hash_(0), length_(0) {
     if (!text)
         return;
-    if (length == 0)
-        length = strlen(text);
+    // A NUL inside the stated length would make the flat text shorter than
+    // its cached length: the text ends there.
+    length = length ? strnlen(text, length) : strlen(text);
     if (length == 0)
         return;
     body_ = text;
@@ -83,4 +89,139 @@ const char* String::Chars::flatten() {
     body_ = flat;
     length_ = length;
     return flat;
+}
+
+String::Chars String::Chars::from_int(int n) {
+    char buffer[16];
+    int count = zv_snprintf(buffer, sizeof buffer, "%d", n);
+    return with_length(safe_strdup(buffer, count), count);
+}
+
+// ---------------------------------------------------------------------------
+// String
+
+namespace {
+
+// Marks a rope shared by a second owner, so that neither extends it in place.
+void protect(CORD rope) { CORD_protect(rope); }
+
+}  // namespace
+
+String::String(const char* text, Language language) : body_(text, 0) {
+    if (!body_.is_empty())
+        langs_ = Langs(language);
+}
+
+String::String(const char* text, size_t length, Language language) : body_(text, length) {
+    if (!body_.is_empty())
+        langs_ = Langs(language);
+}
+
+String::String(const Chars& chars, Language language) : body_(chars) {
+    if (body_.is_empty())
+        return;
+    protect(body_.body());
+    langs_ = Langs(language);
+}
+
+String::String(const String& other) : ZV_Allocated(), body_(other.body_), langs_(other.langs_) {
+    protect(body_.body());
+    if (langs_.is_rope())
+        protect(langs_.rope());
+}
+
+String& String::operator=(const String& other) {
+    if (this == &other)
+        return *this;
+    body_ = other.body_;
+    langs_ = other.langs_;
+    protect(body_.body());
+    if (langs_.is_rope())
+        protect(langs_.rope());
+    return *this;
+}
+
+int String::Langs::for_each_run(size_t length, CORD_block_iter_fn fn, void* data) const {
+    if (is_empty() || length == 0)
+        return 0;
+    if (!is_rope())
+        return fn(static_cast<char>(letter()), length, data);
+    return CORD_block_iter(rope(), 0, fn, data);
+}
+
+void String::add_run(Language letter, size_t count, size_t before_length) {
+    if (langs_.is_rope()) {
+        langs_ = Langs(CORD_cat_protecting(langs_.rope(), CORD_repeat_char(letter, count)));
+        return;
+    }
+    Language old = langs_.letter();
+    if (old == 0) {
+        langs_ = Langs(letter);
+        return;
+    }
+    if (old == letter)
+        return;
+    langs_ = Langs(CORD_cat_protecting(CORD_repeat_char(old, before_length), CORD_repeat_char(letter, count)));
+}
+
+void String::add_langs(const Langs& langs, size_t count, size_t before_length) {
+    if (langs.is_empty())
+        return;
+    if (langs_.is_empty()) {
+        // The record becomes shared: protect it against this string's
+        // later appends.
+        langs_ = langs;
+        if (langs_.is_rope())
+            protect(langs_.rope());
+        return;
+    }
+    if (!langs.is_rope()) {
+        add_run(langs.letter(), count, before_length);
+        return;
+    }
+    CORD own = langs_.is_rope() ? langs_.rope() : CORD_repeat_char(langs_.letter(), before_length);
+    // The appended rope becomes a child here; protecting it keeps its owner
+    // from extending it in place should that owner be appended to again.
+    protect(langs.rope());
+    langs_ = Langs(CORD_cat_protecting(own, langs.rope()));
+}
+
+void String::link_text(const char* text, size_t length) {
+    if (body_.is_empty()) {
+        body_.body_ = text;
+        body_.length_ = length;
+        return;
+    }
+    body_.body_ = CORD_cat_char_star_in_place(body_.body_, text, length);
+    body_.length_ = 0;
+}
+
+void String::link_rope(CORD rope, size_t length) {
+    // The rope stays its owner's too: protected, whether it becomes the
+    // whole body here or a child.
+    protect(rope);
+    if (body_.is_empty()) {
+        body_.body_ = rope;
+        body_.length_ = CORD_is_flat(rope) ? length : 0;
+        return;
+    }
+    body_.body_ = CORD_is_flat(rope) ? CORD_cat_char_star_in_place(body_.body_, rope, length)
+                                     : CORD_cat_protecting(body_.body_, rope);
+    body_.length_ = 0;
+}
+
+void String::check_fits(size_t count) const {
+    size_t length = byte_length();
+    if (CORD_len_fits(length, count))
+        return;
+    throw Exception("zorvel.runtime", nullptr, "string too long: appending %zu bytes to %zu bytes exceeds %zu bytes",
+                    count, length, static_cast<size_t>(CORD_MAX_LEN));
+}
+
+String& String::from_int(int n, const char* format) {
+    char buffer[40];
+    int count = zv_snprintf(buffer, sizeof buffer, format, n);
+    if (count <= 0)
+        return *new String();
+    return *new String(safe_strdup(buffer, count), count, L_CLEAN);
 }

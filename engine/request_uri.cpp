@@ -6,18 +6,12 @@
 #include <cctype>
 #include <cstring>
 
+#include "core/hex_digit.h"
 #include "core/memory.h"
 
 namespace {
 
-int hex_digit(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
+int hex_digit(char c) { return hex_digit_value(static_cast<unsigned char>(c)); }
 
 // The path of uri (up to "?") percent-decoded with "/" runs folded, followed by
 // the rest unchanged.

@@ -1,0 +1,24 @@
+// CRC-32: the check value of the standard, the empty input, chunked feeding.
+#include "core/crc32.h"
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+TEST(Crc32, GivesTheStandardCheckValues) {
+    EXPECT_EQ(zv_crc32("123456789", 9), 0xCBF43926u);
+    EXPECT_EQ(zv_crc32("a", 1), 0xE8B7BE43u);
+    EXPECT_EQ(zv_crc32("", 0), 0u);
+    EXPECT_EQ(zv_crc32("\xff\x00\x80", 3), zv_crc32_continue(0, "\xff\x00\x80", 3));
+}
+
+TEST(Crc32, ChunksContinueToTheCrcOfTheWhole) {
+    const std::string text = "The quick brown fox jumps over the lazy dog";
+    const uint32_t whole = zv_crc32(text.data(), text.size());
+    EXPECT_EQ(whole, 0x414FA339u);
+    for (size_t cut = 0; cut <= text.size(); cut++) {
+        uint32_t crc = zv_crc32_continue(0, text.data(), cut);
+        crc = zv_crc32_continue(crc, text.data() + cut, text.size() - cut);
+        EXPECT_EQ(crc, whole) << "cut at " << cut;
+    }
+}

@@ -1,0 +1,157 @@
+#!/usr/bin/env python3
+"""Writes the charset description files under charsets/ from the system's own
+character maps: glibc's charmap files (/usr/share/i18n/charmaps), or, where a
+charmap is missing, Python's codecs.
+
+A description file is tab-separated text. Its first line is a header and is
+skipped by the loader; lines starting with '#' are comments. Every other line
+describes one byte in up to nine cells:
+
+  1 char            the byte (written as a hexadecimal number, "0x41")
+  2 white-space     non-empty when the byte is white space (TAB LF VT FF CR space)
+  3 digit           non-empty for the digits 0-9
+  4 hex-digit       non-empty for 0-9, A-F, a-f
+  5 letter          non-empty when the character is a letter
+  6 word            non-empty for letters, digits and '_'
+  7 lower-case      the byte of the character's lower-case counterpart
+  8 unicode         the character's code point
+  9 second unicode  a second code point that also maps to this byte
+
+Bytes the charset leaves undefined get no line (the loader then gives them
+no code point). Byte 0 gets no line either: the loader maps the control
+bytes 0-31 to themselves by itself.
+
+Run from the repository root:  python3 tools/make_charsets.py
+"""
+import codecs
+import gzip
+import os
+import re
+import sys
+import unicodedata
+
+# Output file name (and charset name) -> glibc charmap name, Python codec.
+CHARSETS = [
+    ("windows-1250", "CP1250", "cp1250"),
+    ("windows-1251", "CP1251", "cp1251"),
+    ("windows-1252", "CP1252", "cp1252"),
+    ("windows-1257", "CP1257", "cp1257"),
+    ("koi8-r", "KOI8-R", "koi8_r"),
+    ("koi8-u", "KOI8-U", "koi8_u"),
+]
+
+CHARMAP_DIR = "/usr/share/i18n/charmaps"
+HEADER = "char\twhite-space\tdigit\thex-digit\tletter\tword\tlower-case\tunicode\tsecond-unicode"
+WHITE_SPACE = {0x09, 0x0A, 0x0B, 0x0C, 0x0D, 0x20}
+CHARMAP_LINE = re.compile(r"^<U([0-9A-Fa-f]+)>(?:\.\.<U([0-9A-Fa-f]+)>)?\s+((?:/x[0-9A-Fa-f]{2})+)")
+
+
+def read_charmap(name):
+    """Byte -> list of code points from a glibc charmap, or None when absent."""
+    for file_name in (name + ".gz", name):
+        path = os.path.join(CHARMAP_DIR, file_name)
+        if not os.path.exists(path):
+            continue
+        opener = gzip.open if path.endswith(".gz") else open
+        with opener(path, "rt", encoding="ascii", errors="replace") as charmap:
+            return parse_charmap(charmap)
+    return None
+
+
+def parse_charmap(lines):
+    table = {}
+    inside = False
+    for line in lines:
+        line = line.strip()
+        if line == "CHARMAP":
+            inside = True
+            continue
+        if line.startswith("END CHARMAP"):
+            break
+        match = CHARMAP_LINE.match(line) if inside else None
+        if not match:
+            continue
+        byte_texts = match.group(3).split("/x")[1:]
+        if len(byte_texts) != 1:
+            continue
+        first = int(match.group(1), 16)
+        last = int(match.group(2), 16) if match.group(2) else first
+        byte = int(byte_texts[0], 16)
+        for offset, code_point in enumerate(range(first, last + 1)):
+            table.setdefault(byte + offset, []).append(code_point)
+    return table
+
+
+def read_codec(codec):
+    table = {}
+    for byte in range(256):
+        try:
+            text = bytes([byte]).decode(codec)
+        except UnicodeDecodeError:
+            continue
+        if len(text) == 1:
+            table[byte] = [ord(text)]
+    return table
+
+
+def lower_case_byte(code_point, byte_of):
+    """The byte of the lower-case counterpart of an upper-case letter, when the
+    charset holds it and the two form a case pair both ways."""
+    char = chr(code_point)
+    lower = char.lower()
+    if len(lower) != 1 or lower == char or lower.upper() != char:
+        return None
+    return byte_of.get(ord(lower))
+
+
+def describe(byte, code_points, byte_of):
+    code_point = code_points[0]
+    char = chr(code_point)
+    letter = unicodedata.category(char).startswith("L")
+    digit = 0x30 <= code_point <= 0x39
+    cells = [
+        "0x%02X" % byte,
+        "x" if code_point in WHITE_SPACE else "",
+        "x" if digit else "",
+        "x" if char in "0123456789ABCDEFabcdef" else "",
+        "x" if letter else "",
+        "x" if letter or digit or char == "_" else "",
+    ]
+    lower = lower_case_byte(code_point, byte_of)
+    cells.append("0x%02X" % lower if lower is not None else "")
+    cells.append("0x%04X" % code_point)
+    if len(code_points) > 1:
+        cells.append("0x%04X" % code_points[1])
+    return "\t".join(cells)
+
+
+def write_charset(out_dir, file_name, charmap_name, codec):
+    table = read_charmap(charmap_name)
+    source = "glibc charmap " + charmap_name
+    if table is None:
+        table = read_codec(codec)
+        source = "Python codec " + codecs.lookup(codec).name
+    byte_of = {}
+    for byte in sorted(table):
+        for code_point in table[byte]:
+            byte_of.setdefault(code_point, byte)
+    lines = [HEADER, "# %s, generated by tools/make_charsets.py from the %s." % (file_name.upper(), source)]
+    for byte in range(1, 256):
+        if byte in table:
+            lines.append(describe(byte, table[byte], byte_of))
+    path = os.path.join(out_dir, file_name + ".cfg")
+    with open(path, "w", encoding="ascii", newline="\n") as out:
+        out.write("\n".join(lines) + "\n")
+    print("%s: %d bytes described (%s)" % (path, len(lines) - 2, source), file=sys.stderr)
+
+
+def main():
+    root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+    out_dir = os.path.join(root, "charsets")
+    os.makedirs(out_dir, exist_ok=True)
+    for file_name, charmap_name, codec in CHARSETS:
+        write_charset(out_dir, file_name, charmap_name, codec)
+
+
+if __name__ == "__main__":
+    main()
