@@ -196,7 +196,7 @@ void transcode_hash_bodies(HashString<String::Chars>& bodies, const Charset& fro
 // (the text is then UTF-8 and is converted to context's source charset), line
 // breaks turned into LF. The result is writable and NUL-terminated. Raises the
 // file errors ("file.missing", "file.access", "file.read") with the file name
-// as source. This is the one place that touches the file system.
+// as source, through the file layer (shared lock, owner check).
 char* read_charset_file_text(Charset_context* context, const String& file_name, size_t* length);
 
 // Fills tables from the text of a description file (changed in place while it

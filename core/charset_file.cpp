@@ -14,16 +14,12 @@
 #include "core/charset.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include "core/charset_registry.h"
 #include "core/exception.h"
+#include "core/file_access.h"
 #include "core/text_cut.h"
 
 namespace {
@@ -146,76 +142,14 @@ void sort_reverse_table(Charset_tables& tables) {
               });
 }
 
-// The file-layer error of a failed open, by errno.
-[[noreturn]] void fail_open(const String& file_name, const char* path) {
-    int error = errno;
-    const char* type = nullptr;
-    if (error == ENOENT || error == ENODEV || error == ENOTDIR)
-        type = "file.missing";
-    else if (error == EACCES)
-        type = "file.access";
-    throw Exception(type, &file_name, "read failed: %s (%d), actual filename '%s'", strerror(error), error, path);
-}
-
-// Reads the whole open file into a new buffer with room for a NUL.
-char* read_whole_file(int fd, const String& file_name, const char* path, size_t* length) {
-    struct stat info;
-    if (fstat(fd, &info) != 0) {
-        int error = errno;
-        throw Exception("file.missing", &file_name, "stat failed: %s (%d), actual filename '%s'", strerror(error),
-                        error, path);
-    }
-    size_t size = static_cast<size_t>(info.st_size);
-    char* text = safe_malloc_text(size + 1);
-    size_t done = 0;
-    while (done < size) {
-        ssize_t got = read(fd, text + done, size - done);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            break;
-        done += static_cast<size_t>(got);
-    }
-    if (done != size)
-        throw Exception("file.read", &file_name, "read failed: actually read %u bytes count not in [0..%u] valid range",
-                        static_cast<unsigned>(done), static_cast<unsigned>(size));
-    text[size] = 0;
-    *length = size;
-    return text;
-}
-
-bool starts_with_byte_order_mark(const char* text, size_t length) {
-    return length >= 3 && memcmp(text, "\xEF\xBB\xBF", 3) == 0;
-}
-
 }  // namespace
 
 char* read_charset_file_text(Charset_context* context, const String& file_name, size_t* length) {
-    String::Chars name = file_name.chars();
-    const char* path = name.flatten();
-    int fd = open(path, O_RDONLY);
-    if (fd < 0)
-        fail_open(file_name, path);
-    char* text;
-    try {
-        text = read_whole_file(fd, file_name, path, length);
-    } catch (...) {
-        close(fd);
-        throw;
-    }
-    close(fd);
-    if (starts_with_byte_order_mark(text, *length)) {
-        text += 3;
-        *length -= 3;
-        if (*length && context && !context->source->is_utf8()) {
-            // A new buffer, since the two charsets differ: ours to change.
-            Text_buffer converted = Charset::transcode(text, *length, Charset_registry::utf8(), *context->source);
-            text = const_cast<char*>(converted.text);
-            *length = converted.length;
-        }
-    }
-    fix_line_breaks(text, length);
-    return text;
+    static Charset_context* utf8_context = new Charset_context();
+    const char* text = zv_read_text_file(context ? *context : *utf8_context, file_name, true);
+    *length = strlen(text);
+    // The reader gives a buffer of its own, which the loader cuts in place.
+    return const_cast<char*>(text);
 }
 
 void load_charset_tables(char* text, const String& file_name, Charset_tables& tables) {

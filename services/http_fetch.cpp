@@ -4,6 +4,6 @@
 
 #include "core/exception.h"
 
-Http_fetch_result zv_load_http_file(Request&, const String& url, bool, VHash*, bool) {
+Http_fetch_result zv_load_http_file(Request&, const String& url, bool, const HashStringValue*, bool) {
     throw Exception("http.connect", &url, "the HTTP client is not available in this build");
 }

@@ -5,8 +5,9 @@
 
 #include <cstddef>
 
+#include "core/value.h"
+
 class Request;
-class String;
 class VHash;
 
 // What a fetch gives: the body (NUL-terminated in text mode, in the request's
@@ -20,7 +21,7 @@ struct Http_fetch_result {
 
 // Fetches url with the options of the caller (or none). Raises the client's
 // "http.*" exceptions on failure.
-Http_fetch_result zv_load_http_file(Request& request, const String& url, bool as_text, VHash* options,
-                                    bool transcode);
+Http_fetch_result zv_load_http_file(Request& request, const String& url, bool as_text,
+                                    const HashStringValue* options, bool transcode);
 
 #endif

@@ -1,0 +1,31 @@
+// The floating-point value and its text form.
+#include "core/vdouble.h"
+
+#include <cmath>
+#include <cstdint>
+
+#include "core/text_format.h"
+#include "core/value_classes.h"
+
+namespace {
+
+const size_t number_buffer_size = 40;
+
+}  // namespace
+
+const String* VDouble::to_string() const {
+    char buffer[number_buffer_size];
+    bool fraction = std::fabs(value_ - std::trunc(value_)) > 1e-100;
+    size_t length = static_cast<size_t>(zv_snprintf(buffer, sizeof buffer, fraction ? "%g" : "%.0f", value_));
+    String* text = new String();
+    text->append_cstr_copy(buffer, length, L_CLEAN);
+    return text;
+}
+
+int VDouble::to_int() const {
+    if (!(value_ >= INT32_MIN && value_ < static_cast<double>(INT32_MAX) + 1))
+        return INT32_MIN;
+    return static_cast<int>(value_);
+}
+
+VStateless_class* VDouble::class_of() const { return double_class; }

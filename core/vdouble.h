@@ -1,0 +1,28 @@
+// VDouble: a floating-point value.
+#ifndef ZORVEL_CORE_VDOUBLE_H
+#define ZORVEL_CORE_VDOUBLE_H
+
+#include "core/value.h"
+
+class VDouble : public VStateless_object {
+public:
+    explicit VDouble(double value) : value_(value) {}
+    double value() const { return value_; }
+
+    const char* type_name() const override { return "double"; }
+    bool holds_expr_result() const override { return true; }
+    Value& to_expr_operand(bool) override { return *new VDouble(value_); }
+    // "%g" for a fraction, "%.0f" for an integral value, at most 39 characters.
+    const String* to_string() const override;
+    const String& to_json(const Json_options&) override { return *to_string(); }
+    double to_double() const override { return value_; }
+    // Truncated toward zero; out of the 32-bit range or NaN: -2147483648.
+    int to_int() const override;
+    bool to_bool() const override { return value_ != 0; }
+    VStateless_class* class_of() const override;
+
+private:
+    double value_;
+};
+
+#endif

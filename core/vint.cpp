@@ -1,0 +1,8 @@
+// The integer value.
+#include "core/vint.h"
+
+#include "core/value_classes.h"
+
+const String* VInt::to_string() const { return &String::from_int(value_); }
+
+VStateless_class* VInt::class_of() const { return int_class; }
