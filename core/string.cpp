@@ -51,7 +51,8 @@ String::Chars::Chars(const char* text, size_t length) : body_(nullptr), hash_(0)
     length = length ? strnlen(text, length) : strlen(text);
     if (length == 0)
         return;
-    body_ = text;
+    // A prefix of longer text is copied, so that the body ends at its length.
+    body_ = text[length] ? safe_strdup(text, length) : text;
     length_ = length;
 }
 

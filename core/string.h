@@ -48,9 +48,9 @@ public:
         // text is no rope; use the constructor with a length for C texts.
         explicit Chars(CORD body) : body_(body), hash_(0), length_(0) {}
         // Flat text of length bytes, not copied: it must stay unchanged in the
-        // collected heap or static memory, with a NUL at text[length]. length
-        // 0 takes strlen; a NUL before length cuts the text there; a null or
-        // empty text gives the empty Chars.
+        // collected heap or static memory. A prefix of longer text (no NUL at
+        // text[length]) is copied. length 0 takes strlen; a NUL before length
+        // cuts the text there; a null or empty text gives the empty Chars.
         Chars(const char* text, size_t length);
 
         CORD body() const { return body_; }
@@ -173,7 +173,7 @@ public:
     // anything is changed.
 
     // Links text (length bytes, not copied; cut at a NUL before length) with
-    // one language. Length 0 appends nothing.
+    // one language; a prefix of longer text is copied. Length 0 appends nothing.
     String& append_text(const char* text, size_t length, Language language);
     // The same for text that may be null (nothing appended) and a length
     // that may be 0 (strlen).

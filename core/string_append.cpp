@@ -13,6 +13,10 @@ String& String::append_text(const char* text, size_t length, Language language) 
     if (length == 0)
         return *this;
     check_fits(length);
+    // Linked text must end right after its length; a prefix of longer text
+    // is copied instead, so that no rope ever reads past what was given.
+    if (text[length] != 0)
+        text = safe_strdup(text, length);
     add_run(language, length, byte_length());
     link_text(text, length);
     return *this;
@@ -30,7 +34,7 @@ String& String::append_cstr_copy(const char* text, size_t length, Language langu
     length = length ? strnlen(text, length) : strlen(text);
     if (length == 0)
         return *this;
-    return append_text(safe_strdup(text, length), length, language);
+    return append_text(safe_strdup(text, length), length, language);  // ends at length: linked as is
 }
 
 String& String::append_into(String& destination, Language language, bool forced) const {

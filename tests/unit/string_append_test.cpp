@@ -200,3 +200,14 @@ TEST(StringAppend, AppendPastTheRopeLimitIsAnError) {
     one.append_into(nearly, L_HTML);
     EXPECT_EQ(nearly.byte_length(), CORD_MAX_LEN);
 }
+
+TEST(StringAppend, PrefixOfLongerTextEndsAtItsLength) {
+    static const char text[] = "abcdef";
+    String s;
+    s.append_text(text, 3, L_CLEAN);
+    s.append_text(text + 1, 2, L_TAINTED);
+    EXPECT_STREQ(s.flatten(), "abcbc");
+    EXPECT_EQ(s.byte_length(), 5u);
+    String prefix(text, 2, L_CLEAN);
+    EXPECT_STREQ(prefix.flatten(), "ab");
+}
