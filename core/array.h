@@ -34,6 +34,16 @@ public:
         return *this;
     }
 
+    // Hands the item array back to the collector at once and leaves the array
+    // empty; for owners that know the items are dead (collection is off for
+    // most of a request).
+    void release_items() {
+        GC_FREE(items_);
+        items_ = nullptr;
+        allocated_ = 0;
+        count_ = 0;
+    }
+
     size_t count() const { return count_; }
     size_t allocated() const { return allocated_; }
     bool is_empty() const { return count_ == 0; }

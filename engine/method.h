@@ -1,0 +1,74 @@
+// Method: one method of a class, native or written in script. It carries the
+// call type, the parameter counts of a native method, the parameter and local
+// names and compiled code of a script method, the handler of a native one,
+// and what calls have learnt about it (whether it sets $result, how its
+// output is best collected). Its name is the key of the method table that
+// holds it.
+#ifndef ZORVEL_ENGINE_METHOD_H
+#define ZORVEL_ENGINE_METHOD_H
+
+#include "core/array.h"
+#include "core/memory.h"
+
+class Call_params;
+class Compiled_code;
+class Request;
+class String;
+class VJunction;
+class Value;
+
+// A native method's code: runs with the request and the call's parameters.
+typedef void (*Native_handler)(Request& request, Call_params& params);
+
+class Method : public ZV_Allocated {
+public:
+    enum Call_type { CT_ANY = 0, CT_STATIC = 1, CT_DYNAMIC = 2 };
+    enum Result_usage { RU_UNKNOWN = 0, RU_SETS_RESULT = 1, RU_NO_RESULT = 2 };
+    enum Call_optimization { CO_OWN_FRAME = 0, CO_WITHOUT_FRAME = 1, CO_INTO_CALLER = 2 };
+
+    // A maximum parameter count that stands for an open-ended list.
+    static constexpr int open_max_params = 10000;
+
+    Call_type call_type = CT_ANY;
+    // Checked only for native methods; script methods keep 0 and 0.
+    int min_params = 0;
+    int max_params = 0;
+    // Declared names; null when there are none (always null for natives).
+    Array<const String*>* params = nullptr;
+    Array<const String*>* locals = nullptr;
+    // Null for native methods.
+    Compiled_code* code = nullptr;
+    // Null for script methods.
+    Native_handler native = nullptr;
+    // The junction made on the first lookup, bound to the self it was made for.
+    VJunction* junction = nullptr;
+    // Every variable the method writes is local (the locals option).
+    bool all_locals = false;
+    // The parameter written "*name" last, null when none; not in params.
+    const String* rest_param = nullptr;
+    Result_usage result_usage = RU_UNKNOWN;
+    Call_optimization call_optimization = CO_OWN_FRAME;
+
+    // A native method with result usage RU_NO_RESULT.
+    static Method* new_native(Call_type call_type, Native_handler handler, int min_params, int max_params,
+                              Call_optimization call_optimization);
+
+    // The number of declared parameter names.
+    int param_count() const;
+
+    // The method junction bound to self: the cached one when it is bound to
+    // self, a new cached one when there is none yet, else a new one that is
+    // not cached.
+    VJunction* junction_for(Value& self);
+
+    // Natives only: count must lie between the minimum and the maximum, else
+    // "native method of %s (%s) accepts %s %d parameter(s) (%d present)".
+    void check_param_count(const Value& self, int count) const;
+};
+
+// Junctions over a method bound to self, as class lookups make them: a
+// property or default accessor carries the element name of default getters
+// and setters (else null) and whether it is called as a getter when read.
+VJunction* new_accessor_junction(Value& self, Method& method, const String* element_name, bool getter);
+
+#endif
