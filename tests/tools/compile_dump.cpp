@@ -1,6 +1,6 @@
 // zorvel-compile-dump: a developer tool that compiles one script file and
-// prints the compiled code of every method it declares, or the positioned
-// compile error. Usage: zorvel-compile-dump file.z
+// prints the compiled code of every method it declares, each after its class
+// and name, or the compile error. Usage: zorvel-compile-dump file.z
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -12,10 +12,21 @@
 #include "core/exception.h"
 #include "core/string.h"
 #include "engine/code_dump.h"
-#include "engine/compile_actions.h"
-#include "engine/compile_error.h"
-#include "engine/compile_state.h"
-#include "engine/stateless_class.h"
+#include "engine/compile.h"
+#include "engine/compiled_code.h"
+#include "engine/method.h"
+#include "engine/vclass.h"
+
+namespace {
+
+void print_methods(const Standalone_compile_environment& environment) {
+    for (const auto* defined : environment.defined_methods()) {
+        std::cout << "@" << defined->owner->name_cstr() << ":" << defined->name->flatten() << "\n";
+        std::cout << dump_code(*defined->method->code, 1);
+    }
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     GC_disable();
@@ -31,21 +42,17 @@ int main(int argc, char** argv) {
     std::stringstream source;
     source << file.rdbuf();
     char* text = safe_strdup(source.str().c_str());
-    VStateless_class* main_class = new VStateless_class(new String("MAIN", L_CLEAN), nullptr);
+    VStateless_class* main_class = new VClass(new String("MAIN", L_CLEAN));
+    Standalone_compile_environment* environment = new Standalone_compile_environment();
+    environment->register_class(*main_class);
+    unsigned file_number = environment->add_file_name(argv[1]);
     try {
-        Compile_state state(nullptr, main_class, text, 0);
-        int result = parse_source(state);
-        for (const Method_declaration* declaration : recorded_declarations()) {
-            if (declaration->name)
-                std::cout << "@" << dump_code(*declaration->name);
-            if (declaration->code)
-                std::cout << dump_code(*declaration->code, 1);
-        }
-        if (result != 0)
-            raise_compile_error(state, argv[1]);
+        compile(*environment, *main_class, text, nullptr, file_number);
     } catch (const Exception& e) {
+        print_methods(*environment);
         std::cout << (e.comment() ? e.comment() : "<no comment>") << "\n";
         return 1;
     }
+    print_methods(*environment);
     return 0;
 }

@@ -13,6 +13,7 @@
 #include "core/exception.h"
 #include "core/string.h"
 #include "engine/code_dump.h"
+#include "engine/compile.h"
 #include "engine/compile_actions.h"
 #include "engine/compile_error.h"
 #include "engine/compile_state.h"
@@ -25,23 +26,25 @@ VStateless_class* make_class(const char* name, VStateless_class* base) {
     return new VStateless_class(new String(name, L_CLEAN), base);
 }
 
-// What one compilation gave: the analyser's result, the dump of every
-// recorded body in order, and the positioned error report when it failed.
+// What one compilation gave: the analyser's result, the methods it
+// compiled with the dump of every body in order, and the positioned error
+// report when it failed.
 struct Compiled {
     int result = 0;
+    Standalone_compile_environment* environment = nullptr;
     std::string dump;
     std::string error;
 };
 
 // Compiles source into target (a class without base when null).
 Compiled compile_text(const std::string& source, VStateless_class* target = nullptr) {
-    clear_recorded_declarations();
-    Compile_state state(nullptr, target ? target : make_class("MAIN", nullptr), source.c_str(), 0);
     Compiled compiled;
+    compiled.environment = new Standalone_compile_environment();
+    Compile_environment_scope scope(*compiled.environment);
+    Compile_state state(nullptr, target ? target : make_class("MAIN", nullptr), source.c_str(), 0);
     compiled.result = parse_source(state);
-    for (const Method_declaration* declaration : recorded_declarations())
-        if (declaration->code)
-            compiled.dump += dump_code(*declaration->code);
+    for (const auto* defined : compiled.environment->defined_methods())
+        compiled.dump += dump_code(*defined->method->code);
     if (compiled.result != 0) {
         Exception e = thrown_exception([&] { raise_compile_error(state, "page.z"); });
         EXPECT_STREQ(e.type(), "zorvel.compile");
@@ -180,32 +183,28 @@ TEST(GrammarCode, BaseClassPrefix) {
 TEST(GrammarDeclarations, MethodsAndControlMethods) {
     Compiled compiled = compile_text("\n# note\n@CLASS\nFoo\n\n@m[a;b][result;x] comment\n^x[]\n  ^y[]\n\n@n[]\ntext\n");
     ASSERT_EQ(compiled.result, 0) << compiled.error;
-    const Array<Method_declaration*>& declarations = recorded_declarations();
-    ASSERT_EQ(declarations.count(), 3u);
+    const auto& defined = compiled.environment->defined_methods();
+    ASSERT_EQ(defined.count(), 2u);
 
-    const Method_declaration& control = *declarations[0];
-    EXPECT_EQ(control.kind, Method_declaration::CONTROL);
-    EXPECT_EQ(dump_code(*control.name), "LIT_AT 3:2 \"CLASS\"\n");
-    EXPECT_EQ(dump_code(*control.lines), "LIT_AT 4:1 \"Foo\"\n");
-
-    const Method_declaration& m = *declarations[1];
-    EXPECT_EQ(m.kind, Method_declaration::METHOD);
-    EXPECT_TRUE(m.explicit_result);
-    EXPECT_EQ(dump_code(*m.parameters), "LIT_AT 6:4 \"a\"\nLIT_AT 6:6 \"b\"\n");
-    EXPECT_EQ(dump_code(*m.locals), "LIT_AT 6:9 \"result\"\nLIT_AT 6:16 \"x\"\n");
+    const Method& m = *defined[0]->method;
+    EXPECT_STREQ(defined[0]->name->flatten(), "m");
+    EXPECT_STREQ(defined[0]->owner->name_cstr(), "Foo");
+    ASSERT_EQ(m.param_count(), 2);
+    EXPECT_STREQ((*m.params)[1]->flatten(), "b");
+    ASSERT_EQ(m.locals->count(), 1u);
+    EXPECT_STREQ((*m.locals)[0]->flatten(), "x");
     EXPECT_EQ(dump_code(*m.code),
               "MAIN_METHOD_REF 7:2 \"x\"\nINVOKE_EMIT null\nMAIN_METHOD_REF 8:4 \"y\"\nINVOKE_EMIT null\n");
 
-    const Method_declaration& n = *declarations[2];
-    EXPECT_FALSE(n.explicit_result);
-    EXPECT_EQ(dump_code(*n.code), "EMIT_TEXT 11:1 \"text\"\n");
+    EXPECT_STREQ(defined[1]->name->flatten(), "n");
+    EXPECT_EQ(dump_code(*defined[1]->method->code), "EMIT_TEXT 11:1 \"text\"\n");
 }
 
 TEST(GrammarDeclarations, WholeSourceIsOneBody) {
     Compiled compiled = compile_text("a\n  ^f[\nb;$c]");
     ASSERT_EQ(compiled.result, 0) << compiled.error;
-    ASSERT_EQ(recorded_declarations().count(), 1u);
-    EXPECT_EQ(recorded_declarations()[0]->kind, Method_declaration::WHOLE_SOURCE);
+    ASSERT_EQ(compiled.environment->defined_methods().count(), 1u);
+    EXPECT_STREQ(compiled.environment->defined_methods()[0]->name->flatten(), "main");
     EXPECT_EQ(compiled.dump, "EMIT_TEXT 1:1 \"a\\n  \"\nMAIN_METHOD_REF 2:4 \"f\"\nINVOKE_EMIT {\n  LIT_AT 2:6 \"\\nb\"\n"
                              "  COLLECT_OBJECT {\n    FETCH_READ_CTX_EMIT 3:4 \"c\"\n  }\n}\n");
 }
@@ -280,7 +279,8 @@ TEST(GrammarErrors, StackOverflowEndsTheAnalysis) {
 }
 
 TEST(GrammarErrors, NumberConversionLeavesWithoutPosition) {
-    clear_recorded_declarations();
+    Standalone_compile_environment environment;
+    Compile_environment_scope scope(environment);
     Compile_state state(nullptr, make_class("MAIN", nullptr), "^f(1abc)", 0);
     Exception e = thrown_exception([&] { parse_source(state); });
     EXPECT_STREQ(e.type(), "number.format");
