@@ -1,22 +1,223 @@
-// Request: the interpreter object of one run. Only the parts that the front
-// end reaches are here yet: whether the console object has been written to,
-// whether SIGPIPE is to be logged, and the interrupted flag.
+// Request: the interpreter object of one run. It holds the state that calls
+// and the executor work on: the value stack, the exception trace, the
+// current method frame with its read and write contexts, the call nesting
+// counter, the output language, the loop-skip code of break and continue,
+// the interrupted flag that SIGPIPE sets, the classes by name with MAIN, and
+// the request URI and paths that expressions test. It also offers the call
+// operations that the executor and native methods use. Loading scripts,
+// configuration and the response are added beside these later.
 #ifndef ZORVEL_ENGINE_REQUEST_H
 #define ZORVEL_ENGINE_REQUEST_H
 
+#include "core/array.h"
+#include "core/hash.h"
+#include "core/language.h"
 #include "core/memory.h"
+#include "core/pool.h"
+#include "engine/compiled_code.h"
+#include "engine/wcontext.h"
+
+class Call_params;
+class Method;
+class VJunction;
+class VMethodFrame;
+class VStateless_class;
+
+// The request's value stack: it never moves existing slots, so that
+// parameter views into it stay readable while it grows.
+class Value_stack {
+public:
+    Value_stack();
+
+    void push(Value* value) {
+        if (count_ == capacity_)
+            grow();
+        items_[count_++] = value;
+    }
+    Value& pop() { return *items_[--count_]; }
+    Value& top() const { return *items_[count_ - 1]; }
+
+    Value** items() const { return items_; }
+    size_t count() const { return count_; }
+    size_t capacity() const { return capacity_; }
+    // Back to a count at or below the present one.
+    void set_count(size_t count) { count_ = count; }
+
+private:
+    Value** items_;
+    size_t capacity_;
+    size_t count_;
+
+    void grow();
+};
+
+// The exception trace: one entry per level an exception left.
+struct Trace_entry {
+    const String* name;
+    Source_pos position;
+};
+
+class Trace_stack {
+public:
+    Trace_stack();
+
+    void push(const String* name, Source_pos position);
+    size_t count() const { return count_; }
+    const Trace_entry& get(size_t index) const { return items_[index]; }
+    void set_count(size_t count) { count_ = count; }
+
+private:
+    Trace_entry* items_;
+    size_t capacity_;
+    size_t count_;
+};
 
 class Request : public ZV_Allocated {
 public:
+    enum Loop_skip { SKIP_NONE = 0, SKIP_BREAK = 1, SKIP_CONTINUE = 2 };
+
+    // What a catcher saves before its body and puts back when it catches.
+    struct Saved_state {
+        VMethodFrame* method_frame;
+        Value* read_context;
+        WContext* write_context;
+        int call_nesting;
+        size_t stack_count;
+        size_t trace_count;
+        Language language;
+    };
+
+    Request();
+
     bool console_was_written() const { return console_written_; }
     // Whether $MAIN:SIGPIPE asks for SIGPIPE to be logged.
     bool logs_sigpipe() const { return false; }
     void set_interrupted() { interrupted_ = true; }
     bool interrupted() const { return interrupted_; }
 
+    Saved_state save_state() const;
+    // Puts back contexts, nesting counter, stack height and language. The
+    // trace is left as it is, for the catcher to read before it trims it
+    // to trace_count.
+    void restore_state(const Saved_state& state);
+
+    // Contexts.
+    VMethodFrame* method_frame() const { return method_frame_; }
+    Value* read_context() const { return read_context_; }
+    WContext* write_context() const { return write_context_; }
+    void set_contexts(VMethodFrame* method_frame, Value* read_context, WContext* write_context) {
+        method_frame_ = method_frame;
+        read_context_ = read_context;
+        write_context_ = write_context;
+    }
+    // The self of the current method frame.
+    Value& current_self() const;
+
+    Language language() const { return language_; }
+    void set_language(Language language) { language_ = language; }
+    int call_nesting() const { return call_nesting_; }
+    int loop_skip() const { return loop_skip_; }
+    void set_loop_skip(int skip) { loop_skip_ = skip; }
+
+    Value_stack& stack() { return stack_; }
+    Trace_stack& trace() { return trace_; }
+    Pool& pool() { return pool_; }
+
+    // Classes.
+    VStateless_class* main_class() const { return main_class_; }
+    void set_main_class(VStateless_class& main_class);
+    void put_class(VStateless_class& value_class);
+    // The class of that name, null when none.
+    VStateless_class* find_class(const String& name) const;
+
+    // The URI that "in" tests, the document root and the main script.
+    const String* uri() const { return uri_; }
+    void set_uri(const String* uri) { uri_ = uri; }
+    void set_document_root(const String* root) { document_root_ = root; }
+    void set_script_path(const String* path) { script_path_ = path; }
+    // A name from '/' is under the document root, one with "://" is kept,
+    // any other is relative to the directory of the main script.
+    const String& disk_path(const String& name) const;
+
+    // The table of file names that position words number: 0 is "UNKNOWN",
+    // 1 "-body of process-"; a new name gets the next number.
+    unsigned register_file(const String& name);
+    // The name of that number, null for a number not in the table.
+    const String* file_name_of(unsigned number) const;
+    // The file a script method was compiled from: the first position word
+    // with a non-zero file number; null for natives and code without one.
+    const String* method_file(const Method& method) const;
+
+    // The executor: runs code from its first word to its last.
+    void run_code(const Compiled_code& code);
+    // run_code under the recursion guard.
+    void run_code_guarded(const Compiled_code& code);
+    // Counts one nested run; the 1000th raises "call canceled - endless
+    // recursion detected" with the counter set back to 0.
+    void enter_nested_run();
+    void leave_nested_run() { --call_nesting_; }
+
+    // Calls.
+    void call_in_frame(VMethodFrame& frame);
+    void call_in_caller_context(VMethodFrame& frame);
+    void run_frame(VMethodFrame& frame);
+    const String* invoke_method(Value& self, Method& method, const String* parameter, bool want_string);
+    const String* invoke_by_name(Value& value, const String& name);
+    // Null method when the class has no such method of its own.
+    const String* invoke_class_method(VStateless_class& value_class, const String& name, const String* parameter,
+                                      bool want_string, Method** found);
+    Outcome call_getter(VJunction& junction);
+    void write_element(Value& container, const String& name, Value* value);
+    Value& read_element(Value& container, const String& name);
+    Outcome evaluate(Value& value, bool use_code_frame);
+    Value& evaluate_to_value(Value& value) { return evaluate(value, false).as_value(); }
+    void evaluate_into_context(Value& value);
+    // A native method's result into the current write context.
+    void write_result(Value& value);
+
 private:
     bool console_written_ = false;
     volatile bool interrupted_ = false;
+
+    Value_stack stack_;
+    Trace_stack trace_;
+    Pool pool_;
+    VMethodFrame* method_frame_ = nullptr;
+    Value* read_context_ = nullptr;
+    WContext* write_context_ = nullptr;
+    int call_nesting_ = 0;
+    int loop_skip_ = SKIP_NONE;
+    Language language_ = L_OPTIMIZED_HTML;
+    HashString<VStateless_class*> classes_;
+    Array<const String*> file_names_;
+    VStateless_class* main_class_ = nullptr;
+    const String* uri_ = nullptr;
+    const String* document_root_ = nullptr;
+    const String* script_path_ = nullptr;
+
+    void run_called_method(VMethodFrame& frame);
+    void run_code_into(const Compiled_code& code, WContext& context, bool guarded);
+    void run_default_setter(VJunction& junction, Value* value);
+};
+
+// Puts the request's method frame, read and write contexts back when the
+// scope ends, also when an exception leaves it.
+class Contexts_guard {
+public:
+    explicit Contexts_guard(Request& request)
+        : request_(request),
+          method_frame_(request.method_frame()),
+          read_context_(request.read_context()),
+          write_context_(request.write_context()) {}
+    ~Contexts_guard() { request_.set_contexts(method_frame_, read_context_, write_context_); }
+    Contexts_guard(const Contexts_guard&) = delete;
+    Contexts_guard& operator=(const Contexts_guard&) = delete;
+
+private:
+    Request& request_;
+    VMethodFrame* method_frame_;
+    Value* read_context_;
+    WContext* write_context_;
 };
 
 #endif

@@ -1,0 +1,395 @@
+// The executor: the dispatch loop over one code array, and the helpers for
+// calls, constructions, collected values and stored code that its cases
+// hand their work to.
+#include "engine/executor.h"
+
+#include "core/exception.h"
+#include "core/vstring.h"
+#include "engine/junction.h"
+#include "engine/method.h"
+#include "engine/method_frame.h"
+#include "engine/request.h"
+#include "engine/stateless_class.h"
+#include "engine/wwrapper.h"
+
+namespace {
+
+[[noreturn]] void outside_of_brackets() {
+    throw Exception("zorvel.runtime", nullptr, "$.name outside of $name[...]");
+}
+
+WContext& bracket_context(Request& request) {
+    WContext* context = request.write_context();
+    if (static_cast<Value*>(context) == static_cast<Value*>(request.method_frame()))
+        outside_of_brackets();
+    return *context;
+}
+
+VJunction& new_code_junction(Request& request, const Compiled_code& code, bool with_write_context) {
+    return *new VJunction(Junction::for_code(&request.current_self(), *request.method_frame(), request.read_context(),
+                                             with_write_context ? request.write_context() : nullptr, code));
+}
+
+// Runs the parameter code, leaving its values above the height before it.
+size_t push_parameters(Request& request, const Compiled_code* parameters) {
+    size_t height = request.stack().count();
+    if (parameters)
+        request.run_code(*parameters);
+    return height;
+}
+
+void bind_from_stack(Request& request, VMethodFrame& frame, const Compiled_code* parameters, size_t height) {
+    if (!parameters) {
+        frame.bind_no_params();
+        return;
+    }
+    Value_stack& stack = request.stack();
+    frame.bind_params(stack.items() + height, (int)(stack.count() - height));
+}
+
+void write_outcome(Request& request, const Outcome& outcome) {
+    WContext& context = *request.write_context();
+    if (outcome.value)
+        context.write_any(*outcome.value, keep_appended);
+    else
+        context.append_string(*outcome.text, keep_appended);
+}
+
+void call_without_frame(Request& request, Junction& junction, const Compiled_code* parameters) {
+    const Method& method = *junction.method();
+    size_t height = push_parameters(request, parameters);
+    Value_stack& stack = request.stack();
+    int count = (int)(stack.count() - height);
+    make_numbers_fresh(stack.items() + height, count);
+    Call_params params(parameters ? stack.items() + height : nullptr, count);
+    method.check_param_count(*junction.self(), params.count());
+    method.native(request, params);
+    stack.set_count(height);
+}
+
+Value& store_operand(Request& request) {
+    request.write_context()->set_in_expression(false);
+    return request.stack().pop().to_expr_operand(false);
+}
+
+}  // namespace
+
+void run_invoke(Request& request, const Compiled_code* parameters, bool emit) {
+    Value& callee = request.stack().pop();
+    Junction* junction = callee.to_junction();
+    if (!junction || !junction->method()) {
+        if (callee.holds_void())
+            throw Exception("zorvel.runtime", nullptr, "undefined method");
+        callee.throw_with_type("is '%s', not a method or junction, can not call it");
+    }
+    Method& method = const_cast<Method&>(*junction->method());
+    if (emit && method.call_optimization == Method::CO_WITHOUT_FRAME && method.native) {
+        call_without_frame(request, *junction, parameters);
+        return;
+    }
+    VMethodFrame frame(method, request.method_frame(), *junction->self());
+    size_t height = push_parameters(request, parameters);
+    bind_from_stack(request, frame, parameters, height);
+    bool into_caller = emit && method.call_optimization == Method::CO_INTO_CALLER;
+    if (into_caller)
+        request.call_in_caller_context(frame);
+    else
+        request.call_in_frame(frame);
+    request.stack().set_count(height);
+    if (into_caller)
+        return;
+    Outcome outcome = frame.outcome();
+    if (emit)
+        write_outcome(request, outcome);
+    else
+        request.stack().push(&outcome.as_value());
+}
+
+void run_new_object(Request& request, const String& class_name, const String& constructor_name,
+                    const Compiled_code* parameters, bool emit) {
+    VStateless_class* object_class = request.find_class(class_name);
+    if (!object_class)
+        throw Exception("zorvel.runtime", &class_name, "class is undefined");
+    Value& element = request.read_element(*object_class, constructor_name);
+    Junction* junction = element.to_junction();
+    if (!junction || !junction->method())
+        throw Exception("zorvel.runtime", &constructor_name, "constructor must be declared in class '%s'",
+                        object_class->name_cstr());
+    Method& method = const_cast<Method&>(*junction->method());
+    if (method.call_type == Method::CT_STATIC)
+        throw Exception("zorvel.runtime", nullptr, "method is static and can not be used as constructor");
+    Value* object = object_class->new_instance(request.pool());
+    if (!object)
+        throw Exception("zorvel.runtime", nullptr,
+                        "is not a constructor, system class '%s' can be constructed only implicitly",
+                        object_class->name_cstr());
+    VConstructorFrame frame(method, request.method_frame(), *object);
+    frame.keep_value(*object);
+    size_t height = push_parameters(request, parameters);
+    bind_from_stack(request, frame, parameters, height);
+    request.call_in_frame(frame);
+    request.stack().set_count(height);
+    object->resume_default_setter();
+    Outcome outcome = frame.outcome();
+    if (emit)
+        write_outcome(request, outcome);
+    else
+        request.stack().push(&outcome.as_value());
+}
+
+void run_collect(Request& request, const Compiled_code& code, bool as_object) {
+    Contexts_guard contexts(request);
+    WContext* outer = request.write_context();
+    if (!as_object) {
+        WWrapper wrapper(outer);
+        request.set_contexts(request.method_frame(), request.read_context(), &wrapper);
+        request.run_code(code);
+        request.stack().push(wrapper.text() ? new VString(*wrapper.text()) : new VString());
+        return;
+    }
+    WObjectPoolWrapper wrapper(outer);
+    request.set_contexts(request.method_frame(), request.read_context(), &wrapper);
+    Language language = request.language();
+    request.set_language(keep_appended);
+    try {
+        request.run_code(code);
+    } catch (...) {
+        request.set_language(language);
+        throw;
+    }
+    request.set_language(language);
+    request.stack().push(&wrapper.outcome().as_value());
+}
+
+void run_store_code(Request& request, const Compiled_code& code, Value& container, const String& name) {
+    VJunction& junction = new_code_junction(request, code, true);
+    request.write_context()->register_junction(junction);
+    if (container.write_element(name, &junction, false).kind == Element_store::SETTER)
+        throw Exception("zorvel.runtime", nullptr, "property value can not be code, use [] or () brackets");
+}
+
+unsigned method_file_number(const Compiled_code* code) {
+    if (!code)
+        return 0;
+    size_t i = 0;
+    while (i < code->count()) {
+        uint32_t op = code->op_at(i);
+        Operand_kind kinds[5];
+        int operands = operation_operands(op, kinds);
+        if (operands > 0 && kinds[0] == OPERAND_POSITION && i + 1 < code->count()) {
+            unsigned file = code->get(i + 1).position().file();
+            if (file != 0)
+                return file;
+        }
+        i += 1 + operands;
+    }
+    return 0;
+}
+
+// The loop. Each case reads its operand words; the position and name of
+// the last operation that read them go into the trace when an exception
+// leaves the array.
+void Request::run_code(const Compiled_code& code) {
+    const Code_word* words = code.begin();
+    const Code_word* end = code.end();
+    const Code_word* word = words;
+    Source_pos position = Source_pos{0};
+    const String* name = nullptr;
+    Value_stack& stack = stack_;
+#define POSITIONED_NAME() (position = (word++)->position(), name = &(word++)->literal->string_or_throw())
+    try {
+        while (word < end) {
+            uint32_t op = (word++)->op();
+            switch (op) {
+            case LIT_AT:
+                position = (word++)->position();
+                stack.push((word++)->literal);
+                break;
+            case MAKE_CODE_CLOSURE:
+                stack.push(&new_code_junction(*this, *(word++)->code, true));
+                break;
+            case MAKE_EXPR_CLOSURE:
+                stack.push(&new_code_junction(*this, *(word++)->code, false));
+                break;
+            case LIT:
+                stack.push((word++)->literal);
+                break;
+            case FRAME:
+                stack.push(method_frame_);
+                break;
+            case SELF:
+                stack.push(&current_self());
+                break;
+            case READ_CTX:
+                stack.push(read_context_);
+                break;
+            case WRITE_CTX:
+                stack.push(&bracket_context(*this));
+                break;
+            case CLASS_REF: {
+                POSITIONED_NAME();
+                write_context_->mark_class_referenced();
+                VStateless_class* found = find_class(*name);
+                if (!found)
+                    throw Exception("zorvel.runtime", name, "class is undefined");
+                stack.push(found);
+                break;
+            }
+            case STORE:
+            case STORE_EXPR: {
+                name = &name_text(stack.pop());
+                Value& container = stack.pop();
+                Value& value = op == STORE ? stack.pop() : store_operand(*this);
+                write_element(container, *name, &value);
+                break;
+            }
+            case STORE_CODE: {
+                const Compiled_code& nested = *(word++)->code;
+                name = &name_text(stack.pop());
+                run_store_code(*this, nested, stack.pop(), *name);
+                break;
+            }
+            case EMIT:
+                write_context_->write_any(stack.pop(), language_);
+                break;
+            case EMIT_EXPR:
+                write_context_->set_in_expression(false);
+                write_context_->keep_value(stack.pop().to_expr_operand(false));
+                break;
+            case EMIT_TEXT:
+                word++;
+                write_context_->append_string(name_text(*(word++)->literal),
+                                              Language(L_CLEAN | (language_ & optimize_bit)));
+                break;
+            case MAIN_METHOD_REF: {
+                POSITIONED_NAME();
+                Method* method = main_class_ ? main_class_->get_method(*name) : nullptr;
+                stack.push(method ? static_cast<Value*>(method->junction_for(*main_class_))
+                                  : &read_element(*read_context_, *name));
+                break;
+            }
+            case FETCH:
+            case FETCH_EMIT: {
+                name = &name_text(stack.pop());
+                Value& element = read_element(stack.pop(), *name);
+                if (op == FETCH)
+                    stack.push(&element);
+                else
+                    write_context_->write_any(element, language_);
+                break;
+            }
+            case FETCH_READ_CTX:
+                POSITIONED_NAME();
+                stack.push(&read_element(*read_context_, *name));
+                break;
+            case FETCH_READ_CTX_EMIT:
+                POSITIONED_NAME();
+                write_context_->write_any(read_element(*read_context_, *name), language_);
+                break;
+            case FETCH_FRAME:
+                POSITIONED_NAME();
+                stack.push(&read_element(*method_frame_, *name));
+                break;
+            case FETCH_PATH2:
+            case FETCH_PATH2_EMIT: {
+                POSITIONED_NAME();
+                Value& first = read_element(*read_context_, *name);
+                POSITIONED_NAME();
+                Value& element = read_element(first, *name);
+                if (op == FETCH_PATH2)
+                    stack.push(&element);
+                else
+                    write_context_->write_any(element, language_);
+                break;
+            }
+            case FETCH_INDIRECT:
+            case FETCH_INDIRECT_EMIT: {
+                POSITIONED_NAME();
+                Value& first = read_element(*read_context_, *name);
+                POSITIONED_NAME();
+                const String& key = name_text(read_element(*read_context_, *name));
+                Value& element = read_element(first, key);
+                if (op == FETCH_INDIRECT)
+                    stack.push(&element);
+                else
+                    write_context_->write_any(element, language_);
+                break;
+            }
+            case FETCH_SELF:
+                POSITIONED_NAME();
+                stack.push(&read_element(current_self(), *name));
+                break;
+            case FETCH_SELF_EMIT:
+                POSITIONED_NAME();
+                write_context_->write_any(read_element(current_self(), *name), language_);
+                break;
+            case COLLECT_OBJECT:
+            case COLLECT_TEXT:
+                run_collect(*this, *(word++)->code, op == COLLECT_OBJECT);
+                break;
+            case NEW_OBJECT:
+            case NEW_OBJECT_EMIT: {
+                POSITIONED_NAME();
+                const String& class_name = *name;
+                POSITIONED_NAME();
+                run_new_object(*this, class_name, *name, (word++)->code, op == NEW_OBJECT_EMIT);
+                break;
+            }
+            case ENTER_EXPR:
+                write_context_->set_in_expression(true);
+                break;
+            case INVOKE:
+            case INVOKE_EMIT:
+                run_invoke(*this, (word++)->code, op == INVOKE_EMIT);
+                if (loop_skip_ != SKIP_NONE)
+                    return;
+                if (interrupted_) {
+                    interrupted_ = false;
+                    throw Exception("zorvel.interrupted", nullptr, "execution stopped");
+                }
+                break;
+            case STORE_FRAME_EXPR:
+            case STORE_FRAME:
+                POSITIONED_NAME();
+                write_element(*method_frame_, *name, op == STORE_FRAME ? &stack.pop() : &store_operand(*this));
+                break;
+            case STORE_WRITE_CTX_EXPR:
+            case STORE_WRITE_CTX: {
+                POSITIONED_NAME();
+                WContext& context = bracket_context(*this);
+                write_element(context, *name, op == STORE_WRITE_CTX ? &stack.pop() : &store_operand(*this));
+                break;
+            }
+            case STORE_SELF_EXPR:
+            case STORE_SELF:
+                POSITIONED_NAME();
+                write_element(current_self(), *name, op == STORE_SELF ? &stack.pop() : &store_operand(*this));
+                break;
+            case NEGATE:
+            case BITNOT:
+            case LNOT:
+            case IS_DEF:
+            case URI_IN:
+            case FILE_TEST:
+            case DIR_TEST:
+                run_unary_operator(*this, Operation(op));
+                break;
+            case AND_THEN:
+            case OR_ELSE:
+                run_logical_operator(*this, Operation(op));
+                break;
+            default:
+                if (op >= MINUS && op <= TYPE_IS) {
+                    run_binary_operator(*this, Operation(op));
+                    break;
+                }
+                throw Exception(nullptr, nullptr, "invalid opcode %d", (int)op);
+            }
+        }
+    } catch (const Exception&) {
+        if (name)
+            trace_.push(name, position);
+        throw;
+    }
+#undef POSITIONED_NAME
+}
