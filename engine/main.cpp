@@ -116,11 +116,15 @@ void send_last_resort_page(const Exception& e, bool header_only) {
         front_send_body(&front_context, text, static_cast<size_t>(length));
 }
 
-// Builds and runs the request. Running scripts arrives with the request road;
-// until then the run ends honestly on the last-resort page.
-void run_request(Cgi_request&, bool) {
+// Builds the request in the mode's default output language and runs it with
+// the chosen configuration script.
+void run_request(Cgi_request& cgi_request, bool header_only) {
+    Request& request =
+        *new Request(&front_context, cgi_request, front_state.cgi_mode ? L_OPTIMIZED_HTML : L_AS_IS);
+    front_state.running_request = &request;
     choose_config_script();
-    throw Exception("zorvel.runtime", nullptr, "running scripts is not built yet");
+    request.run(front_state.config_path, front_state.config_must_exist, header_only);
+    front_state.running_request = nullptr;
 }
 
 }  // namespace

@@ -90,7 +90,7 @@ void Request::set_main_class(VStateless_class& main_class) {
 
 void Request::put_class(VStateless_class& value_class) { classes_.put(value_class.name().chars(), &value_class); }
 
-VStateless_class* Request::find_class(const String& name) const { return classes_.get(name.chars()); }
+VStateless_class* Request::registered_class(const String& name) const { return classes_.get(name.chars()); }
 
 const String& Request::disk_path(const String& name) const {
     const char* text = name.flatten();

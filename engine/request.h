@@ -4,8 +4,8 @@
 // counter, the output language, the loop-skip code of break and continue,
 // the interrupted flag that SIGPIPE sets, the classes by name with MAIN, and
 // the request URI and paths that expressions test. It also offers the call
-// operations that the executor and native methods use. Loading scripts,
-// configuration and the response are added beside these later.
+// operations that the executor and native methods use, and the road of one
+// request: loading and configuration, the page and the exception report.
 #ifndef ZORVEL_ENGINE_REQUEST_H
 #define ZORVEL_ENGINE_REQUEST_H
 
@@ -18,7 +18,13 @@
 #include "engine/wcontext.h"
 
 class Call_params;
+class Charset_context;
+class Exception;
+class Table;
+class VHash;
 class Method;
+struct Cgi_request;
+struct Front_context;
 class VJunction;
 class VMethodFrame;
 class VStateless_class;
@@ -65,8 +71,12 @@ public:
     size_t count() const { return count_; }
     const Trace_entry& get(size_t index) const { return items_[index]; }
     void set_count(size_t count) { count_ = count; }
+    // The first entry not yet consumed by the exception's details.
+    size_t bottom() const { return bottom_; }
+    void set_bottom(size_t bottom) { bottom_ = bottom; }
 
 private:
+    size_t bottom_ = 0;
     Trace_entry* items_;
     size_t capacity_;
     size_t count_;
@@ -88,6 +98,43 @@ public:
     };
 
     Request();
+    // The request of one run of the process: its description from the
+    // front end and the default output language.
+    Request(Front_context* front_context, Cgi_request& cgi_request, Language default_language);
+
+    // The whole road: configuration script, "auto.z" chain, script, main,
+    // and the page; an exception on the way is reported as the page.
+    void run(const char* config_path, bool config_must_exist, bool header_only);
+    // Loads one file into a class once per request (marked before reading).
+    void load_file(VStateless_class& value_class, const String& spec, bool fail_on_error, bool test_existence);
+    // Compiles text into a class and runs @conf and @auto of the classes it
+    // defined; the target's own @conf and @auto do not stay.
+    void compile_and_init(VStateless_class& value_class, const char* text, const String* alias,
+                          unsigned file_number, int line_offset);
+    // Loads a file named by @USE or use: from '/' under the document root,
+    // else beside the current file, else along $MAIN:CLASS_PATH.
+    void use_file(VStateless_class& value_class, const String& name, const char* current_file);
+    void configure_process(VStateless_class& value_class);
+    void configure_request();
+    // The MIME type of a file name by its extension in $MAIN:MIME-TYPES as
+    // the request configuration found it, else "application/octet-stream".
+    const String& content_type_for(const String& file_name);
+    bool configured() const { return configured_; }
+    Language default_language() const { return default_language_; }
+    const Charset_context& charsets() const { return *charsets_; }
+    // What a report and try show of an exception: the innermost trace
+    // entry's name and position, the source, and the hash of type, source,
+    // file, lineno, colno, comment and handled.
+    struct Exception_details {
+        const String* trace_name;
+        bool has_position;
+        Source_pos position;
+        const String* source;
+        VHash* details;
+    };
+    Exception_details exception_details(const Exception& exception);
+    // The one-line description of an exception for the log and plain page.
+    const char* exception_log_text(const Exception& exception, const Exception_details& details);
 
     bool console_was_written() const { return console_written_; }
     // Whether $MAIN:SIGPIPE asks for SIGPIPE to be logged.
@@ -127,8 +174,12 @@ public:
     VStateless_class* main_class() const { return main_class_; }
     void set_main_class(VStateless_class& main_class);
     void put_class(VStateless_class& value_class);
-    // The class of that name, null when none.
-    VStateless_class* find_class(const String& name) const;
+    // The class of that name; when there is none and MAIN has @autouse,
+    // that method is called with the name and the table is asked again.
+    // Null when the name is still not there.
+    VStateless_class* find_class(const String& name);
+    // The class table's entry alone, null when none.
+    VStateless_class* registered_class(const String& name) const;
 
     // The URI that "in" tests, the document root and the main script.
     const String* uri() const { return uri_; }
@@ -176,6 +227,14 @@ public:
     void write_result(Value& value);
 
 private:
+    Front_context* front_context_ = nullptr;
+    Cgi_request* cgi_request_ = nullptr;
+    Charset_context* charsets_ = nullptr;
+    Language default_language_ = L_OPTIMIZED_HTML;
+    bool configured_ = false;
+    HashString<const String*> used_files_;
+    HashString<const String*> class_path_names_;
+    Table* mime_types_ = nullptr;
     bool console_written_ = false;
     volatile bool interrupted_ = false;
 
@@ -195,6 +254,9 @@ private:
     const String* document_root_ = nullptr;
     const String* script_path_ = nullptr;
 
+    void load_auto_chain();
+    void send_text_page(const String& body, const char* content_type, bool header_only);
+    void report_exception(const Exception& exception, bool header_only);
     void run_called_method(VMethodFrame& frame);
     void run_code_into(const Compiled_code& code, WContext& context, bool guarded);
     void run_default_setter(VJunction& junction, Value* value);

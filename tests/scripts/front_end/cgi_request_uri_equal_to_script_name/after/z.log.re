@@ -1,1 +1,1 @@
-\[\w{3} \w{3} [ \d]\d \d\d:\d\d:\d\d \d{4}\] \[\d+\] Unhandled\ exception\ running\ scripts\ is\ not\ built\ yet\ \[uri=/cgi\-bin/zorvel,\ method=GET,\ cl=0\]
+\[\w{3} \w{3} [ \d]\d \d\d:\d\d:\d\d \d{4}\] \[\d+\] /cgi\-bin/zorvel:\ 'main'\ method\ not\ found\ \[zorvel\.runtime\]\ \[uri=/cgi\-bin/zorvel,\ method=GET,\ cl=0\]

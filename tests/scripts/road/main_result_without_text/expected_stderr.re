@@ -1,0 +1,1 @@
+.*is .hash., it has no string representation.*
