@@ -310,4 +310,8 @@ private:
     Langs langs_of(size_t begin, size_t end) const;
 };
 
+// Whether the string's text equals text (a non-empty NUL-terminated literal),
+// whatever its languages.
+inline bool name_is(const String& name, const char* text) { return CORD_cmp(name.body(), text) == 0; }
+
 #endif

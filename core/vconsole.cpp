@@ -11,12 +11,10 @@ namespace {
 
 const int line_buffer_size = 1024;
 
-bool is_named(const String& name, const char* text) { return strcmp(name.flatten(), text) == 0; }
-
 }  // namespace
 
 Value* VConsole::read_element(const String& name) {
-    if (is_named(name, "line")) {
+    if (name_is(name, "line")) {
         char buffer[line_buffer_size];
         if (!fgets(buffer, sizeof buffer, stdin))
             return nullptr;
@@ -24,15 +22,15 @@ Value* VConsole::read_element(const String& name) {
         line->append_cstr_copy(buffer, strlen(buffer), L_TAINTED);
         return new VString(*line);
     }
-    if (is_named(name, "CLASS"))
+    if (name_is(name, "CLASS"))
         return this;
-    if (is_named(name, "CLASS_NAME"))
+    if (name_is(name, "CLASS_NAME"))
         return new VString(*new String("console", L_CLEAN));
     throw Exception("zorvel.runtime", &name, "reading of invalid field");
 }
 
 Element_store VConsole::write_element(const String& name, Value* value, bool) {
-    if (!is_named(name, "line"))
+    if (!name_is(name, "line"))
         throw Exception("zorvel.runtime", &name, "writing to invalid field");
     used_ = true;
     const String& text = value ? value->string_or_throw() : shared_vvoid().string();

@@ -8,12 +8,6 @@
 #include "core/vstring.h"
 #include "engine/wcontext.h"
 
-namespace {
-
-bool is_named(const String& name, const char* text) { return CORD_cmp(name.body(), text) == 0; }
-
-}  // namespace
-
 Junction Junction::for_code(Value* self, VMethodFrame& method_frame, Value* read_context, WContext* write_context,
                             const Compiled_code& code) {
     Junction junction;
@@ -56,9 +50,9 @@ void Junction::rebind(VJunction& junction, WContext* context) {
 Value& VJunction::to_expr_operand(bool) { return VBool::get(false); }
 
 Value* VJunction::read_element(const String& name) {
-    if (is_named(name, "CLASS"))
+    if (name_is(name, "CLASS"))
         return this;
-    if (is_named(name, "CLASS_NAME"))
+    if (name_is(name, "CLASS_NAME"))
         return new VString(*new String("junction", L_CLEAN));
     return Value::read_element(name);
 }

@@ -3,15 +3,12 @@
 // is recognised as well as the plain one.
 #include "engine/request_uri.h"
 
-#include <cctype>
 #include <cstring>
 
 #include "core/hex_digit.h"
 #include "core/memory.h"
 
 namespace {
-
-int hex_digit(char c) { return hex_digit_value(static_cast<unsigned char>(c)); }
 
 // The path of uri (up to "?") percent-decoded with "/" runs folded, followed by
 // the rest unchanged.
@@ -22,8 +19,10 @@ char* normalized_uri(const char* uri) {
     const char* at = uri;
     for (; *at && *at != '?'; at++) {
         char c = *at;
-        if (c == '%' && hex_digit(at[1]) >= 0 && hex_digit(at[2]) >= 0) {
-            c = static_cast<char>(hex_digit(at[1]) * 16 + hex_digit(at[2]));
+        int high = hex_digit_value(static_cast<unsigned char>(at[1]));
+        int low = high >= 0 ? hex_digit_value(static_cast<unsigned char>(at[2])) : -1;
+        if (c == '%' && low >= 0) {
+            c = static_cast<char>(high * 16 + low);
             at += 2;
         }
         if (c == '/' && out > result && out[-1] == '/')

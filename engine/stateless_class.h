@@ -17,9 +17,6 @@ class Pool;
 
 typedef HashString<Method*> Method_table;
 
-// Whether name is exactly text; for the reserved names of element access.
-inline bool name_is(const String& name, const char* text) { return CORD_cmp(name.body(), text) == 0; }
-
 class VStateless_class : public Value {
 public:
     explicit VStateless_class(const String* name = nullptr, VStateless_class* base = nullptr);
