@@ -6,6 +6,7 @@
 
 #include "core/exception.h"
 #include "engine/junction.h"
+#include "engine/main_operators.h"
 #include "engine/vobject.h"
 
 namespace {
@@ -132,4 +133,4 @@ void VClass::attach_base(VStateless_class* base) {
 
 Value* VClass::new_instance(Pool&) { return new VObject(*this); }
 
-VClassMAIN::VClassMAIN() : VClass(new String("MAIN", L_CLEAN)) {}
+VClassMAIN::VClassMAIN() : VClass(new String("MAIN", L_CLEAN)) { register_main_operators(*this); }
