@@ -122,8 +122,10 @@ void run_request(Cgi_request& cgi_request, bool header_only) {
     Request& request =
         *new Request(&front_context, cgi_request, front_state.cgi_mode ? L_OPTIMIZED_HTML : L_AS_IS);
     front_state.running_request = &request;
+    set_current_request(&request);
     choose_config_script();
     request.run(front_state.config_path, front_state.config_must_exist, header_only);
+    set_current_request(nullptr);
     front_state.running_request = nullptr;
 }
 

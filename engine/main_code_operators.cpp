@@ -1,30 +1,97 @@
-// MAIN's operators that run other code, catch exceptions or connect.
+// MAIN's operators that catch and raise exceptions, take in other files and
+// evaluate expressions: try, throw, use and eval. process and connect have
+// files of their own.
 #include "core/exception.h"
+#include "core/charset.h"
+#include "core/charset_registry.h"
+#include "core/string.h"
+#include "core/text_format.h"
+#include "core/value.h"
+#include "core/vstring.h"
 #include "engine/call_params.h"
+#include "engine/calling_frame.h"
 #include "engine/main_operators.h"
+#include "engine/method.h"
+#include "engine/method_frame.h"
 #include "engine/request.h"
+#include "engine/run_with_catch.h"
 
-void main_process(Request&, Call_params&) {
-    throw Exception("zorvel.runtime", nullptr, "^process is not built yet");
+namespace {
+
+// The text of an element of throw's hash, null when the hash lacks it.
+const String* hash_text(HashStringValue& hash, const char* key) {
+    Value* value = hash.get(String::Chars(key, 0));
+    return value ? &value->string_or_throw() : nullptr;
 }
 
-void main_use(Request&, Call_params&) {
-    throw Exception("zorvel.runtime", nullptr, "^use is not built yet");
+}  // namespace
+
+void main_try(Request& request, Call_params& params) {
+    Value& body = params.check_junction(0, true, "body_code must be code");
+    Value& catch_code = params.check_junction(1, true, "catch_code must be code");
+    Value* finally_code = params.count() > 2 ? &params.check_junction(2, true, "finally_code must be code") : nullptr;
+
+    Catch_result result;
+    try {
+        result = run_with_catch(request, evaluate_in_code_frame, body, &catch_code, true);
+        if (result.handled_string)
+            throw Exception("zorvel.runtime", result.handled_string,
+                            "catch block must set $exception.handled to some boolean value, not string");
+    } catch (...) {
+        // The finally code runs for every kind of exception; its output is
+        // dropped with the failure.
+        if (finally_code)
+            request.evaluate(*finally_code, true);
+        throw;
+    }
+    if (!finally_code) {
+        write_outcome_here(request, result.outcome);
+        return;
+    }
+    Outcome finally_outcome = request.evaluate(*finally_code, true);
+    write_outcome_here(request, result.outcome);
+    write_outcome_here(request, finally_outcome);
 }
 
-void main_eval(Request&, Call_params&) {
-    throw Exception("zorvel.runtime", nullptr, "^eval is not built yet");
+void main_throw(Request&, Call_params& params) {
+    if (params.count() == 1 && !params[0].holds_string()) {
+        HashStringValue* hash = params[0].to_hash();
+        if (!hash)
+            throw Exception("zorvel.runtime", nullptr, "one-param version has hash or string param");
+        const String* type = hash_text(*hash, "type");
+        const String* source = hash_text(*hash, "source");
+        const String* comment = hash_text(*hash, "comment");
+        throw Exception(type ? type->flatten() : nullptr, source, "%s", comment ? comment->flatten() : "");
+    }
+    const String& type = params.as_string(0, "type must be string");
+    const String* source = params.count() > 1 ? &params.as_string(1, "source must be string") : nullptr;
+    const String* comment = params.count() > 2 ? &params.as_string(2, "comment must be string") : nullptr;
+    throw Exception(type.flatten(), source, "%s", comment ? comment->flatten() : "");
 }
 
-void main_connect(Request&, Call_params&) {
-    throw Exception("zorvel.runtime", nullptr, "^connect is not built yet");
+void main_use(Request& request, Call_params& params) {
+    const String& name = params.as_string(0, "file name must not be code");
+    const String* current_file = request.method_file(calling_frame(request).method());
+    request.use_file(*request.main_class(), name, current_file ? current_file->flatten() : nullptr);
 }
 
-void main_try(Request&, Call_params&) {
-    throw Exception("zorvel.runtime", nullptr, "^try is not built yet");
+void main_eval(Request& request, Call_params& params) {
+    // A constant expression arrives already evaluated; code is evaluated
+    // without a code frame.
+    Value& number = params.as_expression(request, 0, "need expression").to_expr_operand(false);
+    if (params.count() < 2) {
+        request.write_result(number);
+        return;
+    }
+    const Charset* charset = request.charsets().source;
+    const String& format = params.as_string(1, "fmt must be string")
+                               .trim(String::TRIM_BOTH, nullptr, charset ? *charset : Charset_registry::utf8());
+    if (format.is_empty()) {
+        request.write_result(number);
+        return;
+    }
+    const char* text = format_double(format.flatten(), number.to_double());
+    if (*text)
+        request.write_context()->append_string(
+            *new String(text, Language(L_CLEAN | (request.language() & optimize_bit))), keep_appended);
 }
-
-void main_throw(Request&, Call_params&) {
-    throw Exception("zorvel.runtime", nullptr, "^throw is not built yet");
-}
-

@@ -14,6 +14,7 @@
 #include "core/language.h"
 #include "core/memory.h"
 #include "core/pool.h"
+#include "core/vconsole.h"
 #include "engine/compiled_code.h"
 #include "engine/wcontext.h"
 
@@ -28,6 +29,10 @@ struct Front_context;
 class VJunction;
 class VMethodFrame;
 class VStateless_class;
+class SQL_Link;
+class VCookie;
+class VResponse;
+class VFile;
 
 // The request's value stack: it never moves existing slots, so that
 // parameter views into it stay readable while it grows.
@@ -122,6 +127,10 @@ public:
     bool configured() const { return configured_; }
     Language default_language() const { return default_language_; }
     const Charset_context& charsets() const { return *charsets_; }
+    // The request description and the front-end context the request was
+    // made with.
+    Cgi_request& cgi_request() const { return *cgi_request_; }
+    Front_context* front_context() const { return front_context_; }
     // What a report and try show of an exception: the innermost trace
     // entry's name and position, the source, and the hash of type, source,
     // file, lineno, colno, comment and handled.
@@ -135,8 +144,22 @@ public:
     Exception_details exception_details(const Exception& exception);
     // The one-line description of an exception for the log and plain page.
     const char* exception_log_text(const Exception& exception, const Exception_details& details);
+    // Calls a method of MAIN in a new frame without caller, with these
+    // parameters, and gives its result as text: $result when set, else what
+    // it wrote, else empty; a result without text raises "is '%s', it has no
+    // string representation".
+    const String& call_main_method_for_text(Method& method, Value** parameters, int count);
 
-    bool console_was_written() const { return console_written_; }
+    // The page: cookie headers, the response fields as header lines, the
+    // content type and disposition derived from the body, the length, and
+    // the body from memory or from disk (Accept-Ranges, one byte range).
+    // download: the body came from $response:download (an attachment).
+    void send_response(VFile& body, bool header_only, bool download);
+
+    // The per-request objects of the web classes.
+    VResponse& response() const { return *response_; }
+    VCookie& cookie() const { return *cookie_; }
+    bool console_was_written() const { return console_ && console_->was_used(); }
     // Whether $MAIN:SIGPIPE asks for SIGPIPE to be logged.
     bool logs_sigpipe() const { return false; }
     void set_interrupted() { interrupted_ = true; }
@@ -165,6 +188,18 @@ public:
     int call_nesting() const { return call_nesting_; }
     int loop_skip() const { return loop_skip_; }
     void set_loop_skip(int skip) { loop_skip_ = skip; }
+    // Loops running now, across method calls: break and continue need one.
+    int loop_depth() const { return loop_depth_; }
+    void set_loop_depth(int depth) { loop_depth_ = depth; }
+    // The connection of the innermost running ^connect, null outside one.
+    SQL_Link* sql_link() const { return sql_link_; }
+    void set_sql_link(SQL_Link* link) { sql_link_ = link; }
+
+    // The per-request data table: state that operators and classes keep for
+    // this request by name ("SWITCH-DATA" ...); null when absent, and storing
+    // null removes the entry.
+    void* data(const char* name) const { return data_.get(String::Chars(name, 0)); }
+    void set_data(const char* name, void* value) { data_.put(String::Chars(name, 0), value); }
 
     Value_stack& stack() { return stack_; }
     Trace_stack& trace() { return trace_; }
@@ -180,11 +215,14 @@ public:
     VStateless_class* find_class(const String& name);
     // The class table's entry alone, null when none.
     VStateless_class* registered_class(const String& name) const;
+    // The whole class table, for listings in its own bucket order.
+    const HashString<VStateless_class*>& class_table() const { return classes_; }
 
     // The URI that "in" tests, the document root and the main script.
     const String* uri() const { return uri_; }
     void set_uri(const String* uri) { uri_ = uri; }
     void set_document_root(const String* root) { document_root_ = root; }
+    const String* document_root() const { return document_root_; }
     void set_script_path(const String* path) { script_path_ = path; }
     // A name from '/' is under the document root, one with "://" is kept,
     // any other is relative to the directory of the main script.
@@ -221,7 +259,7 @@ public:
     void write_element(Value& container, const String& name, Value* value);
     Value& read_element(Value& container, const String& name);
     Outcome evaluate(Value& value, bool use_code_frame);
-    Value& evaluate_to_value(Value& value) { return evaluate(value, false).as_value(); }
+    Value& evaluate_to_value(Value& value) { return evaluate(value, true).as_value(); }
     void evaluate_into_context(Value& value);
     // A native method's result into the current write context.
     void write_result(Value& value);
@@ -235,7 +273,9 @@ private:
     HashString<const String*> used_files_;
     HashString<const String*> class_path_names_;
     Table* mime_types_ = nullptr;
-    bool console_written_ = false;
+    VConsole* console_ = nullptr;
+    VResponse* response_ = nullptr;
+    VCookie* cookie_ = nullptr;
     volatile bool interrupted_ = false;
 
     Value_stack stack_;
@@ -246,6 +286,9 @@ private:
     WContext* write_context_ = nullptr;
     int call_nesting_ = 0;
     int loop_skip_ = SKIP_NONE;
+    int loop_depth_ = 0;
+    SQL_Link* sql_link_ = nullptr;
+    HashString<void*> data_;
     Language language_ = L_OPTIMIZED_HTML;
     HashString<VStateless_class*> classes_;
     Array<const String*> file_names_;
@@ -255,11 +298,46 @@ private:
     const String* script_path_ = nullptr;
 
     void load_auto_chain();
-    void send_text_page(const String& body, const char* content_type, bool header_only);
+    struct Disk_file;
+    Disk_file examine_disk_file(VFile& body, Value& file_field, bool header_only);
+    size_t read_piece(const Disk_file& file, uint64_t offset, uint64_t left);
+    void send_file(bool header_only, const Disk_file& file, bool last_modified);
     void report_exception(const Exception& exception, bool header_only);
     void run_called_method(VMethodFrame& frame);
     void run_code_into(const Compiled_code& code, WContext& context, bool guarded);
     void run_default_setter(VJunction& junction, Value* value);
+};
+
+// Counts one running loop (while, for, a foreach) in the request's loop
+// depth for a scope, so that break and continue are allowed inside it; the
+// count goes down again when the scope ends, also by an exception.
+class Loop_depth_guard {
+public:
+    explicit Loop_depth_guard(Request& request) : request_(request) {
+        request_.set_loop_depth(request_.loop_depth() + 1);
+    }
+    ~Loop_depth_guard() { request_.set_loop_depth(request_.loop_depth() - 1); }
+    Loop_depth_guard(const Loop_depth_guard&) = delete;
+    Loop_depth_guard& operator=(const Loop_depth_guard&) = delete;
+
+private:
+    Request& request_;
+};
+
+// Sets the request's output language for a scope and puts the previous one
+// back when it ends, also when an exception leaves it.
+class Language_guard {
+public:
+    Language_guard(Request& request, Language language) : request_(request), saved_(request.language()) {
+        request_.set_language(language);
+    }
+    ~Language_guard() { request_.set_language(saved_); }
+    Language_guard(const Language_guard&) = delete;
+    Language_guard& operator=(const Language_guard&) = delete;
+
+private:
+    Request& request_;
+    Language saved_;
 };
 
 // Puts the request's method frame, read and write contexts back when the

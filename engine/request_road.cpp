@@ -23,6 +23,16 @@
 #include "engine/request.h"
 #include "engine/stateless_class.h"
 #include "engine/vclass.h"
+#include "classes/web/response_class.h"
+#include "classes/web/vclass_table_entry.h"
+#include "classes/web/vcookie.h"
+#include "classes/web/venv.h"
+#include "classes/web/vform.h"
+#include "classes/web/vmail.h"
+#include "classes/web/vmemory.h"
+#include "classes/web/vrequest.h"
+#include "classes/web/vresponse.h"
+#include "classes/web/vstatus.h"
 
 namespace {
 
@@ -97,12 +107,28 @@ Request::Request(Front_context* front_context, Cgi_request& cgi_request, Languag
         script_path_ = new String(cgi_request.path_translated, L_TAINTED);
 
     set_main_class(*new VClassMAIN());
+    VForm& form = *new VForm(*charsets_, cgi_request);
+    VMail& mail = *new VMail();
+    response_ = new VResponse(*charsets_);
+    cookie_ = new VCookie(*charsets_, cgi_request);
+    console_ = new VConsole();
+
+    // A later entry under the same name replaces an earlier one.
     Builtin_classes& builtins = builtin_classes();
     Class_table registered;
     builtins.register_in(registered);
     for (Methoded* builtin : builtins.classes())
         if (registered.get(builtin->name().chars()) == builtin)
             put_class(*builtin);
+    put_class(*new VClass_table_entry("env", *new VEnv(front_context)));
+    put_class(*new VClass_table_entry("status", *new VStatus()));
+    put_class(*new VClass_table_entry("request", *new VRequest(*this, *charsets_, form)));
+    put_class(*new VClass_table_entry("cookie", *cookie_));
+    put_class(*new VClass_table_entry("console", *console_));
+    put_class(*new VClass_table_entry(response_class().name_cstr(), *response_));
+    put_class(form);
+    put_class(mail);
+    put_class(*new VMemory());
 }
 
 VStateless_class* Request::find_class(const String& name) {
@@ -301,10 +327,28 @@ void Request::run(const char* config_path, bool config_must_exist, bool header_o
         Method* main = main_method(*main_class_, "main");
         if (!main)
             throw Exception("zorvel.runtime", nullptr, "'main' method not found");
-        const String* body = &call_for_text(*this, *main_class_, *main, nullptr);
-        if (Method* postprocess = main_method(*main_class_, "postprocess"))
-            body = &call_for_text(*this, *main_class_, *postprocess, new VString(*body));
-        send_text_page(*body, "text/html", header_only);
+        const String& main_text = call_for_text(*this, *main_class_, *main, nullptr);
+        // The body: $response:download (sent as an attachment), else
+        // $response:body, else what main gave.
+        HashStringValue& fields = response().fields();
+        Value* download = fields.get(String::Chars("download", 0));
+        Value* body = download ? download : fields.get(String::Chars("body", 0));
+        if (!body)
+            body = new VString(main_text);
+        if (Method* postprocess = main_method(*main_class_, "postprocess")) {
+            // @postprocess gets the body and gives the new one: $result when
+            // set, else what it wrote.
+            VMethodFrame frame(*postprocess, nullptr, *main_class_);
+            Value* parameters[1] = {body};
+            frame.bind_params(parameters, 1);
+            frame.keep_value(frame);
+            run_frame(frame);
+            if (Value* result = frame.result_local())
+                body = result;
+            else
+                body = new VString(frame.text() ? *frame.text() : *new String());
+        }
+        send_response(*body->to_vfile(language_, charsets_), header_only, download != nullptr);
     } catch (const Exception& exception) {
         // Calls leave their frames, contexts and counters behind when an
         // exception passes; the report starts from the road's own.

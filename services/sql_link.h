@@ -1,5 +1,6 @@
-// SQL_Link: an open SQL connection. Only the quoting that the sql output
-// language needs is declared yet; the driver manager opens links.
+// SQL_Link: an open SQL connection, made by the SQL driver manager. Each
+// operation calls one driver operation under the jump buffer of the link's
+// driver services, through which driver errors come back.
 #ifndef ZORVEL_SERVICES_SQL_LINK_H
 #define ZORVEL_SERVICES_SQL_LINK_H
 
@@ -7,8 +8,30 @@
 
 #include "core/memory.h"
 
+class SQL_Driver;
+class SQL_Driver_services_impl;
+class String;
+
 class SQL_Link : public ZV_Allocated {
 public:
+    // The connection string as the script gave it (credentials included):
+    // the key the link is cached under.
+    const String* url = nullptr;
+    SQL_Driver* driver = nullptr;
+    SQL_Driver_services_impl* services = nullptr;
+    // The driver's connection; null before connecting and after disconnecting.
+    void* handle = nullptr;
+    // When a driver call last went through the link (seconds since the epoch).
+    long time_used = 0;
+
+    // Ends the transaction through the driver; a driver error raises the
+    // exception the driver reported.
+    void commit();
+    void rollback();
+    // The connection string with the credentials hidden: the text up to the
+    // first ':', "://****", then the text from the last '@' (after the first
+    // character) to the end.
+    static const String& mask_url(const String& url);
     // The text quoted by the connection's driver, NUL-terminated.
     const char* quote(const char* text, size_t length);
 };

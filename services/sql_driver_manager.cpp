@@ -1,0 +1,140 @@
+// The SQL driver manager: the checks acquire_link makes before it needs a
+// driver, the idle-link cache, and the services offered to drivers.
+#include "services/sql_driver_manager.h"
+
+#include <cstring>
+#include <ctime>
+
+#include "core/charset.h"
+#include "core/charset_registry.h"
+#include "core/memory.h"
+#include "core/string.h"
+#include "core/table.h"
+#include "services/sql_link.h"
+
+namespace {
+
+const long stale_pass_interval = 120;
+const long link_idle_limit = 60;
+
+}  // namespace
+
+SQL_Driver_services_impl::SQL_Driver_services_impl(const String& url, const char* source_charset_name,
+                                                   const char* document_root)
+    : url_(url), source_charset_name_(source_charset_name), document_root_(document_root) {}
+
+void* SQL_Driver_services_impl::alloc(size_t size) { return safe_malloc(size); }
+
+void* SQL_Driver_services_impl::alloc_atomic(size_t size) { return safe_malloc_atomic(size); }
+
+void* SQL_Driver_services_impl::resize(void* pointer, size_t size) { return safe_realloc(pointer, size); }
+
+void SQL_Driver_services_impl::transcode(const char* source, size_t source_length, const char*& result,
+                                         size_t& result_length, const char* from_charset,
+                                         const char* to_charset) {
+    SQL_Failure failure;
+    try {
+        Text_buffer converted =
+            Charset::transcode(source, source_length, Charset_registry::get(String::Chars(from_charset, 0)),
+                               Charset_registry::get(String::Chars(to_charset, 0)));
+        result = converted.text;
+        result_length = converted.length;
+        return;
+    } catch (const Exception& exception) {
+        failure.defined = true;
+        failure.type = exception.type() ? exception.type() : "<no type>";
+        failure.comment =
+            exception.comment() && *exception.comment() ? exception.comment() : "<no comment>";
+    } catch (...) {
+        failure.defined = true;
+        failure.comment = "unknown error while transcoding in sql driver";
+    }
+    // Jumping from inside a catch handler would skip its cleanup: the
+    // failure is raised after the handler has ended.
+    raise_error(failure);
+}
+
+void SQL_Driver_services_impl::raise_error(const SQL_Failure& failure) {
+    // The comment is plain text from the driver, never a format.
+    stored_ = Exception(failure.type, &SQL_Link::mask_url(url_), "%s", failure.comment ? failure.comment : "");
+    std::longjmp(jump_buffer, 1);
+}
+
+void SQL_Driver_services_impl::rethrow_pending() { throw Exception(stored_); }
+
+SQL_Link& SQL_Driver_manager::acquire_link(const String& url, Table* drivers, const char*, const char*) {
+    // Messages show the connection string with its credentials masked, so
+    // a password never reaches a page or the log.
+    const String& shown_url = SQL_Link::mask_url(url);
+    if (!drivers)
+        throw Exception("zorvel.runtime", &shown_url, "$SQL:drivers table must be defined");
+    // A cached link is only ever given back by a connect body, and this
+    // build opens none, so there is no cached connection to ping yet.
+    const char* text = url.flatten();
+    if (!strstr(text, "://"))
+        throw Exception("zorvel.runtime", url.is_empty() ? nullptr : &shown_url,
+                        "connection string must start with protocol://");
+    const char* colon = strchr(text, ':');
+    String& protocol = *new String();
+    protocol.append_cstr_copy(text, (size_t)(colon - text), L_CLEAN);
+    Table_options options;
+    if (!drivers->locate(0, protocol, options))
+        throw Exception("zorvel.runtime", &shown_url, "undefined protocol '%s'", protocol.flatten());
+    const String* library = drivers->item(1);
+    if (!library || library->is_empty())
+        throw Exception("zorvel.runtime", nullptr, "driver library column for protocol '%s' is empty",
+                        protocol.flatten());
+    // Loading driver libraries is not part of this build: the library the
+    // table names can not be opened.
+    throw Exception(nullptr, library, "can not open the module");
+}
+
+void SQL_Driver_manager::release_link(const String& url, SQL_Link& link) {
+    Link_stack* stack = links_.get(url.chars());
+    if (!stack) {
+        stack = new Link_stack();
+        links_.put(url.chars(), stack);
+    }
+    if (stack->count == stack->capacity) {
+        size_t capacity = stack->capacity ? stack->capacity * 2 : 4;
+        SQL_Link** links = static_cast<SQL_Link**>(safe_malloc(capacity * sizeof(SQL_Link*)));
+        if (stack->count)
+            memcpy(links, stack->links, stack->count * sizeof(SQL_Link*));
+        stack->links = links;
+        stack->capacity = capacity;
+    }
+    stack->links[stack->count++] = &link;
+}
+
+SQL_Link* SQL_Driver_manager::take_cached_link(const String& url) {
+    Link_stack* stack = links_.get(url.chars());
+    if (!stack)
+        return nullptr;
+    while (stack->count) {
+        SQL_Link* link = stack->links[--stack->count];
+        if (link->handle)
+            return link;
+    }
+    return nullptr;
+}
+
+void SQL_Driver_manager::drop_stale() {
+    long now = (long)time(nullptr);
+    if (last_expiry_pass_ >= now - stale_pass_interval)
+        return;
+    links_.for_each([now](CORD, Link_stack* stack) {
+        for (size_t i = 0; i < stack->count; ++i) {
+            SQL_Link& link = *stack->links[i];
+            if (link.handle && link.time_used < now - link_idle_limit) {
+                link.driver->disconnect(link.handle);
+                link.handle = nullptr;
+            }
+        }
+    });
+    last_expiry_pass_ = now;
+}
+
+SQL_Driver_manager& sql_driver_manager() {
+    static SQL_Driver_manager* manager = new SQL_Driver_manager();
+    return *manager;
+}

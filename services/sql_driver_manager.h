@@ -1,0 +1,125 @@
+// The SQL driver manager and the interface between the interpreter and SQL
+// driver libraries. A driver library serves one protocol; the manager gives
+// the connect operator an open SQL_Link for a connection string of the form
+// protocol "://" rest, keeps idle links per connection string for reuse, and
+// takes them back after the connect body. Driver errors come back to the
+// link operations through the jump buffer of the link's driver services.
+//
+// This build loads no driver library yet: acquire_link checks the drivers
+// table and the connection string and refuses once a driver would have to be
+// loaded.
+#ifndef ZORVEL_SERVICES_SQL_DRIVER_MANAGER_H
+#define ZORVEL_SERVICES_SQL_DRIVER_MANAGER_H
+
+#include <csetjmp>
+#include <cstddef>
+
+#include "core/exception.h"
+#include "core/hash.h"
+#include "services/cache_manager.h"
+
+class SQL_Link;
+class String;
+class Table;
+
+// The error record a driver hands to raise_error.
+struct SQL_Failure {
+    bool defined = false;
+    const char* type = nullptr;
+    const char* comment = nullptr;
+};
+
+// What the interpreter offers a driver: memory, charsets, errors.
+class SQL_Driver_services {
+public:
+    virtual void* alloc(size_t size) = 0;
+    virtual void* alloc_atomic(size_t size) = 0;
+    virtual void* resize(void* pointer, size_t size) = 0;
+    virtual const char* source_charset_name() = 0;
+    virtual const char* document_root() = 0;
+    virtual void transcode(const char* source, size_t source_length, const char*& result, size_t& result_length,
+                           const char* from_charset, const char* to_charset) = 0;
+    // Stores the failure as an exception and jumps back to the armed buffer.
+    [[noreturn]] virtual void raise_error(const SQL_Failure& failure) = 0;
+    [[noreturn]] virtual void rethrow_pending() = 0;
+
+protected:
+    ~SQL_Driver_services() = default;
+};
+
+// A driver object, made by the library's exported "create". Only the
+// operations that the interpreter calls are listed, in the driver's order;
+// handles are the driver's own connection records.
+class SQL_Driver {
+public:
+    virtual int interface_version() = 0;
+    virtual const char* initialize(const char* client_library) = 0;
+    virtual void connect(const char* rest, SQL_Driver_services& services, void** handle) = 0;
+    virtual void disconnect(void* handle) = 0;
+    virtual void commit(void* handle) = 0;
+    virtual void rollback(void* handle) = 0;
+    virtual bool ping(void* handle) = 0;
+    virtual const char* quote(void* handle, const char* text, unsigned int length) = 0;
+
+protected:
+    ~SQL_Driver() = default;
+};
+
+// The services of one link: the jump buffer armed around each driver call
+// and the exception raise_error stored before jumping.
+class SQL_Driver_services_impl : public SQL_Driver_services, public ZV_Allocated {
+public:
+    SQL_Driver_services_impl(const String& url, const char* source_charset_name, const char* document_root);
+
+    void* alloc(size_t size) override;
+    void* alloc_atomic(size_t size) override;
+    void* resize(void* pointer, size_t size) override;
+    const char* source_charset_name() override { return source_charset_name_; }
+    const char* document_root() override { return document_root_; }
+    void transcode(const char* source, size_t source_length, const char*& result, size_t& result_length,
+                   const char* from_charset, const char* to_charset) override;
+    [[noreturn]] void raise_error(const SQL_Failure& failure) override;
+    [[noreturn]] void rethrow_pending() override;
+
+    std::jmp_buf jump_buffer;
+
+private:
+    const String& url_;
+    Exception stored_;
+    const char* source_charset_name_;
+    const char* document_root_;
+};
+
+class SQL_Driver_manager : public Cache_manager {
+public:
+    SQL_Driver_manager() = default;
+
+    // An open connection for url. drivers is the $MAIN:SQL.drivers table,
+    // null when there is none. Never null: every failure raises.
+    SQL_Link& acquire_link(const String& url, Table* drivers, const char* source_charset_name,
+                           const char* document_root);
+    // Takes a link back after a connect body, whatever its state: it becomes
+    // the first one reused for its url.
+    void release_link(const String& url, SQL_Link& link);
+    // Pops links of url until one still has its connection; null when none.
+    SQL_Link* take_cached_link(const String& url);
+
+    // Links idle longer than a minute lose their connection, at most one
+    // pass every two minutes.
+    void drop_stale() override;
+
+private:
+    struct Link_stack : public ZV_Allocated {
+        SQL_Link** links = nullptr;
+        size_t count = 0;
+        size_t capacity = 0;
+    };
+
+    HashString<Link_stack*> links_;
+    long last_expiry_pass_ = 0;
+};
+
+// The process's manager, made on first use.
+SQL_Driver_manager& sql_driver_manager();
+
+#endif

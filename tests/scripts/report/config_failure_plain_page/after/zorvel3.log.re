@@ -1,0 +1,1 @@
+\[[^\]]*\] \[\d+\] : {tmp}/conf\.z\(2:2\): .no_such_method. undefined method \[zorvel\.runtime\] \[uri=[^\n]*\]\n

@@ -1,0 +1,1 @@
+\[[^\]]*\] \[\d+\] : .yes. invalid number \(double\) \[number\.format\] \[uri=[^\n]*\]\n\[[^\]]*\] \[\d+\] Unhandled exception in : .yes. invalid number \(double\) \[number\.format\] \[uri=[^\n]*\]\n

@@ -1,0 +1,1 @@
+\[[^\]]*\] \[\d+\] : {tmp}/script\.z\(5:2\): .also_missing. undefined method \[zorvel\.runtime\] \[uri=[^\n]*\]\n\[[^\]]*\] \[\d+\] Unhandled exception in : {tmp}/script\.z\(5:2\): .also_missing. undefined method \[zorvel\.runtime\] \[uri=[^\n]*\]\n

@@ -1,0 +1,1 @@
+\[[^\]]*\] \[\d+\] : {tmp}/script\.z\(4:29\): .no_such_method. undefined method \[zorvel\.runtime\] \[uri=[^\n]*\]\n

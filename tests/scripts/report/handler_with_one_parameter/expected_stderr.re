@@ -1,0 +1,1 @@
+(\[[^\]]*\] \[\d+\] [^\n]*method of MAIN \(MAIN\) accepts maximum 1 parameter\(s\) \(2 present\) \[zorvel\.runtime\] \[uri=[^\n]*\]\n){2}

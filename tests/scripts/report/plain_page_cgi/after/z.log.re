@@ -1,0 +1,1 @@
+\[[^\]]*\] \[\d+\] /page\.z: is .hash., it has no string representation \[zorvel\.runtime\] \[uri=/page\.z, method=GET, cl=0\]\n

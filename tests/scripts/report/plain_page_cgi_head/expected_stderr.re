@@ -1,0 +1,1 @@
+\[[^\]]*\] \[\d+\] /page\.z: .missing\.z. usage failed - no \$MAIN:CLASS_PATH were specified \[zorvel\.runtime\] \[uri=/page\.z, method=HEAD, cl=0\]\n

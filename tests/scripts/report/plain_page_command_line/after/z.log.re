@@ -1,0 +1,1 @@
+\[[^\]]*\] \[\d+\] : {tmp}/script\.z\(4:2\): .loop. call canceled - endless recursion detected \[zorvel\.runtime\] \[uri=[^\n]*\]\n
