@@ -65,21 +65,21 @@ void SQL_Driver_services_impl::rethrow_pending() { throw Exception(stored_); }
 SQL_Link& SQL_Driver_manager::acquire_link(const String& url, Table* drivers, const char*, const char*) {
     // Messages show the connection string with its credentials masked, so
     // a password never reaches a page or the log.
-    const String& shown_url = SQL_Link::mask_url(url);
+    const String* shown_url = url.is_empty() ? nullptr : &SQL_Link::mask_url(url);
     if (!drivers)
-        throw Exception("zorvel.runtime", &shown_url, "$SQL:drivers table must be defined");
+        throw Exception("zorvel.runtime", shown_url, "$SQL:drivers table must be defined");
     // A cached link is only ever given back by a connect body, and this
     // build opens none, so there is no cached connection to ping yet.
     const char* text = url.flatten();
     if (!strstr(text, "://"))
-        throw Exception("zorvel.runtime", url.is_empty() ? nullptr : &shown_url,
+        throw Exception("zorvel.runtime", shown_url,
                         "connection string must start with protocol://");
     const char* colon = strchr(text, ':');
     String& protocol = *new String();
     protocol.append_cstr_copy(text, (size_t)(colon - text), L_CLEAN);
     Table_options options;
     if (!drivers->locate(0, protocol, options))
-        throw Exception("zorvel.runtime", &shown_url, "undefined protocol '%s'", protocol.flatten());
+        throw Exception("zorvel.runtime", shown_url, "undefined protocol '%s'", protocol.flatten());
     const String* library = drivers->item(1);
     if (!library || library->is_empty())
         throw Exception("zorvel.runtime", nullptr, "driver library column for protocol '%s' is empty",

@@ -37,11 +37,11 @@ struct Failure_case {
 
 TEST(SqlDriverManager, AcquireRefusesWithTheManagersMessages) {
     const Failure_case cases[] = {
-        {"mysql://host/db", false, "zorvel.runtime", "mysql://host/db", "$SQL:drivers table must be defined"},
+        {"mysql://host/db", false, "zorvel.runtime", "mysql://****", "$SQL:drivers table must be defined"},
         {"", false, "zorvel.runtime", nullptr, "$SQL:drivers table must be defined"},
-        {"mysql:/host/db", true, "zorvel.runtime", "mysql:/host/db", "connection string must start with protocol://"},
+        {"mysql:/host/db", true, "zorvel.runtime", "mysql://****", "connection string must start with protocol://"},
         {"", true, "zorvel.runtime", nullptr, "connection string must start with protocol://"},
-        {"pgsql://u:p@host/db", true, "zorvel.runtime", "pgsql://u:p@host/db", "undefined protocol 'pgsql'"},
+        {"pgsql://u:p@host/db", true, "zorvel.runtime", "pgsql://****@host/db", "undefined protocol 'pgsql'"},
         {"empty:///db", true, "zorvel.runtime", nullptr, "driver library column for protocol 'empty' is empty"},
         {"mysql:///db", true, nullptr, "/lib/libmysql.so", "can not open the module"},
     };
