@@ -106,21 +106,6 @@ const char* Request::exception_log_text(const Exception& exception, const Except
     return buffer;
 }
 
-const String& Request::call_main_method_for_text(Method& method, Value** parameters, int count) {
-    VMethodFrame frame(method, nullptr, *main_class_);
-    if (count > 0)
-        frame.bind_params(parameters, count);
-    else
-        frame.bind_no_params();
-    frame.keep_value(frame);
-    run_frame(frame);
-    if (Value* result = frame.result_local())
-        return result->string_or_throw();
-    if (frame.text())
-        return *frame.text();
-    return *new String();
-}
-
 void Request::report_exception(const Exception& exception, bool header_only) {
     try {
         Exception_details details = exception_details(exception);
@@ -130,7 +115,7 @@ void Request::report_exception(const Exception& exception, bool header_only) {
         response().fields().clear();
 
         const String* body;
-        if (Method* handler = main_class_ ? main_class_->get_method(clean_text("unhandled_exception")) : nullptr) {
+        if (Method* handler = main_class_method("unhandled_exception")) {
             Table& trace = trace_table(*this, trace_);
             trace_.set_count(0);
             trace_.set_bottom(0);

@@ -27,6 +27,7 @@ class Method;
 struct Cgi_request;
 struct Front_context;
 class VJunction;
+class VMail;
 class VMethodFrame;
 class VStateless_class;
 class SQL_Link;
@@ -144,9 +145,13 @@ public:
     Exception_details exception_details(const Exception& exception);
     // The one-line description of an exception for the log and plain page.
     const char* exception_log_text(const Exception& exception, const Exception_details& details);
+    // MAIN's own method of that name, null when none.
+    Method* main_class_method(const char* name) const;
     // Calls a method of MAIN in a new frame without caller, with these
-    // parameters, and gives its result as text: $result when set, else what
-    // it wrote, else empty; a result without text raises "is '%s', it has no
+    // parameters, and gives its result: $result when set, else a string of
+    // what it wrote (empty when nothing).
+    Value& call_main_method(Method& method, Value** parameters, int count);
+    // The same as text; a result without text raises "is '%s', it has no
     // string representation".
     const String& call_main_method_for_text(Method& method, Value** parameters, int count);
 
@@ -266,6 +271,7 @@ public:
 
 private:
     Front_context* front_context_ = nullptr;
+    VMail* mail_ = nullptr;
     Cgi_request* cgi_request_ = nullptr;
     Charset_context* charsets_ = nullptr;
     Language default_language_ = L_OPTIMIZED_HTML;

@@ -38,38 +38,6 @@ namespace {
 
 const String& text(const char* value) { return *new String(value, L_CLEAN); }
 
-// Calls a method of MAIN in a new frame with at most one parameter and
-// gives its result as text: $result when set, else what it wrote.
-const String& call_for_text(Request& request, Value& self, Method& method, Value* parameter) {
-    VMethodFrame frame(method, nullptr, self);
-    Value* parameters[1] = {parameter};
-    if (parameter)
-        frame.bind_params(parameters, 1);
-    else
-        frame.bind_no_params();
-    frame.keep_value(frame);
-    request.run_frame(frame);
-    if (Value* result = frame.result_local()) {
-        const String* result_text = result->to_string();
-        if (!result_text)
-            throw Exception("zorvel.runtime", nullptr, "is '%s', it has no string representation",
-                            result->type_name());
-        return *result_text;
-    }
-    if (frame.text())
-        return *frame.text();
-    return *new String();
-}
-
-// The method of that name that MAIN answers with, null when none.
-Method* main_method(VStateless_class& main_class, const char* name) {
-    Value* element = main_class.read_element(text(name));
-    if (!element)
-        return nullptr;
-    Junction* junction = element->to_junction();
-    return junction ? const_cast<Method*>(junction->method()) : nullptr;
-}
-
 // What the compiler asks of the request while a file compiles.
 class Request_compile_environment : public Compile_environment, public ZV_Allocated {
 public:
@@ -109,6 +77,7 @@ Request::Request(Front_context* front_context, Cgi_request& cgi_request, Languag
     set_main_class(*new VClassMAIN());
     VForm& form = *new VForm(*charsets_, cgi_request);
     VMail& mail = *new VMail();
+    mail_ = &mail;
     response_ = new VResponse(*charsets_);
     cookie_ = new VCookie(*charsets_, cgi_request);
     console_ = new VConsole();
@@ -131,15 +100,37 @@ Request::Request(Front_context* front_context, Cgi_request& cgi_request, Languag
     put_class(*new VMemory());
 }
 
+Method* Request::main_class_method(const char* name) const {
+    return main_class_ ? main_class_->get_method(text(name)) : nullptr;
+}
+
+Value& Request::call_main_method(Method& method, Value** parameters, int count) {
+    VMethodFrame frame(method, nullptr, *main_class_);
+    if (count > 0)
+        frame.bind_params(parameters, count);
+    else
+        frame.bind_no_params();
+    frame.keep_value(frame);
+    run_frame(frame);
+    if (Value* result = frame.result_local())
+        return *result;
+    return *new VString(frame.text() ? *frame.text() : *new String());
+}
+
+const String& Request::call_main_method_for_text(Method& method, Value** parameters, int count) {
+    return call_main_method(method, parameters, count).string_or_throw();
+}
+
 VStateless_class* Request::find_class(const String& name) {
     if (VStateless_class* found = registered_class(name))
         return found;
     if (!main_class_)
         return nullptr;
-    Method* autouse = main_method(*main_class_, "autouse");
+    Method* autouse = main_class_method("autouse");
     if (!autouse)
         return nullptr;
-    call_for_text(*this, *main_class_, *autouse, new VString(name));
+    Value* parameters[1] = {new VString(name)};
+    call_main_method_for_text(*autouse, parameters, 1);
     return registered_class(name);
 }
 
@@ -309,6 +300,8 @@ void Request::load_auto_chain() {
 void Request::run(const char* config_path, bool config_must_exist, bool header_only) {
     Saved_state start = save_state();
     try {
+        if (mail_)
+            mail_->on_request_start(*this);
         if (config_path)
             load_file(*main_class_, *new String(safe_strdup(config_path), L_CLEAN), config_must_exist, false);
         load_auto_chain();
@@ -324,10 +317,10 @@ void Request::run(const char* config_path, bool config_must_exist, bool header_o
             throw;
         }
         configure_request();
-        Method* main = main_method(*main_class_, "main");
+        Method* main = main_class_method("main");
         if (!main)
             throw Exception("zorvel.runtime", nullptr, "'main' method not found");
-        const String& main_text = call_for_text(*this, *main_class_, *main, nullptr);
+        const String& main_text = call_main_method_for_text(*main, nullptr, 0);
         // The body: $response:download (sent as an attachment), else
         // $response:body, else what main gave.
         HashStringValue& fields = response().fields();
@@ -335,18 +328,10 @@ void Request::run(const char* config_path, bool config_must_exist, bool header_o
         Value* body = download ? download : fields.get(String::Chars("body", 0));
         if (!body)
             body = new VString(main_text);
-        if (Method* postprocess = main_method(*main_class_, "postprocess")) {
-            // @postprocess gets the body and gives the new one: $result when
-            // set, else what it wrote.
-            VMethodFrame frame(*postprocess, nullptr, *main_class_);
+        if (Method* postprocess = main_class_method("postprocess")) {
+            // @postprocess gets the body and gives the new one.
             Value* parameters[1] = {body};
-            frame.bind_params(parameters, 1);
-            frame.keep_value(frame);
-            run_frame(frame);
-            if (Value* result = frame.result_local())
-                body = result;
-            else
-                body = new VString(frame.text() ? *frame.text() : *new String());
+            body = &call_main_method(*postprocess, parameters, 1);
         }
         send_response(*body->to_vfile(language_, charsets_), header_only, download != nullptr);
     } catch (const Exception& exception) {
