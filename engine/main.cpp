@@ -116,6 +116,18 @@ void send_last_resort_page(const Exception& e, bool header_only) {
         front_send_body(&front_context, text, static_cast<size_t>(length));
 }
 
+// The collector would find the main thread's stack by reading and parsing
+// /proc/self/maps, a good part of a short CGI run; the C library already
+// knows where the stack ends, so the collector starts from that.
+extern "C" void* __libc_stack_end;
+void start_collector_quickly() {
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+    GC_stackbottom = static_cast<char*>(__libc_stack_end);
+#pragma GCC diagnostic pop
+    GC_init();
+}
+
 // Builds the request in the mode's default output language and runs it with
 // the chosen configuration script.
 void run_request(Cgi_request& cgi_request, bool header_only) {
@@ -136,6 +148,7 @@ int main(int argc, char** argv) {
     // same "don't collect" counter that GC_dont_gc names); it runs only when a
     // script asks for it.
     GC_disable();
+    start_collector_quickly();
     GC_set_java_finalization(0);
 
     const char* failed_signal = nullptr;
