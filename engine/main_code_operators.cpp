@@ -24,6 +24,18 @@ const String* hash_text(HashStringValue& hash, const char* key) {
     return value ? &value->string_or_throw() : nullptr;
 }
 
+// Runs the finally code whole even when the body asked a loop to break or
+// go on: that request waits while the finally code runs, unless the finally
+// code makes its own.
+Outcome run_finally(Request& request, Value& finally_code) {
+    int pending_skip = request.loop_skip();
+    request.set_loop_skip(Request::SKIP_NONE);
+    Outcome outcome = request.evaluate(finally_code, true);
+    if (request.loop_skip() == Request::SKIP_NONE)
+        request.set_loop_skip(pending_skip);
+    return outcome;
+}
+
 }  // namespace
 
 void main_try(Request& request, Call_params& params) {
@@ -41,14 +53,14 @@ void main_try(Request& request, Call_params& params) {
         // The finally code runs for every kind of exception; its output is
         // dropped with the failure.
         if (finally_code)
-            request.evaluate(*finally_code, true);
+            run_finally(request, *finally_code);
         throw;
     }
     if (!finally_code) {
         write_outcome_here(request, result.outcome);
         return;
     }
-    Outcome finally_outcome = request.evaluate(*finally_code, true);
+    Outcome finally_outcome = run_finally(request, *finally_code);
     write_outcome_here(request, result.outcome);
     write_outcome_here(request, finally_outcome);
 }
