@@ -10,6 +10,7 @@
 #include "engine/main_operators.h"
 #include "engine/request.h"
 #include "engine/stateless_class.h"
+#include "services/cache_managers.h"
 #include "services/sql_driver_manager.h"
 #include "services/sql_link.h"
 
@@ -45,7 +46,7 @@ void main_connect(Request& request, Call_params& params) {
     Value& body = params.check_junction(1, true, "body must be code");
     const Charset* source_charset = request.charsets().source;
     const String* document_root = request.document_root();
-    SQL_Driver_manager& manager = sql_driver_manager();
+    SQL_Driver_manager& manager = *sql_driver_manager;
     const char* charset_name = source_charset ? source_charset->name_string().flatten() : "UTF-8";
     SQL_Link& link = manager.acquire_link(url, drivers_table(request), charset_name,
                                           document_root ? document_root->flatten() : "");

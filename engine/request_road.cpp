@@ -9,6 +9,7 @@
 #include "core/exception.h"
 #include "core/file_access.h"
 #include "core/memory.h"
+#include "core/process.h"
 #include "core/string.h"
 #include "core/table.h"
 #include "engine/builtin_classes.h"
@@ -23,6 +24,7 @@
 #include "engine/request.h"
 #include "engine/stateless_class.h"
 #include "engine/vclass.h"
+#include "services/cache_managers.h"
 #include "classes/web/response_class.h"
 #include "classes/web/vclass_table_entry.h"
 #include "classes/web/vcookie.h"
@@ -64,6 +66,9 @@ private:
 Request::Request(Front_context* front_context, Cgi_request& cgi_request, Language default_language) : Request() {
     front_context_ = front_context;
     cgi_request_ = &cgi_request;
+    // The process caches let go of what has been idle too long.
+    if (Cache_managers* managers = cache_managers())
+        managers->drop_stale_all();
     charsets_ = new Charset_context();
     default_language_ = default_language;
     language_ = default_language;

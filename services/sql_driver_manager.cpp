@@ -9,7 +9,9 @@
 #include "core/charset_registry.h"
 #include "core/memory.h"
 #include "core/string.h"
+#include "classes/data/vtable.h"
 #include "core/table.h"
+#include "core/vhash.h"
 #include "services/sql_link.h"
 
 namespace {
@@ -134,7 +136,25 @@ void SQL_Driver_manager::drop_stale() {
     last_expiry_pass_ = now;
 }
 
-SQL_Driver_manager& sql_driver_manager() {
-    static SQL_Driver_manager* manager = new SQL_Driver_manager();
-    return *manager;
+Value* SQL_Driver_manager::status_report() {
+    Table_columns& columns = *new Table_columns();
+    columns.push(new String("url", L_CLEAN));
+    columns.push(new String("time", L_CLEAN));
+    Table& table = *new Table(&columns, 0);
+    links_.for_each([&table](CORD, Link_stack* stack) {
+        for (size_t i = 0; i < stack->count; ++i) {
+            SQL_Link& link = *stack->links[i];
+            if (!link.handle)
+                continue;
+            time_t used = (time_t)link.time_used;
+            char when[64];
+            Table_row& row = *new Table_row();
+            row.push(&SQL_Link::mask_url(*link.url));
+            row.push(new String(safe_strdup(ctime_r(&used, when) ? when : ""), L_CLEAN));
+            table.push(&row);
+        }
+    });
+    VHash& report = *new VHash();
+    report.modifiable_hash().put(String::Chars("cache", 5), new VTable(table));
+    return &report;
 }

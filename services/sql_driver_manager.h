@@ -107,6 +107,9 @@ public:
     // Links idle longer than a minute lose their connection, at most one
     // pass every two minutes.
     void drop_stale() override;
+    // A hash whose "cache" is a table of the connected links: "url" (masked)
+    // and "time" (when last used, as ctime gives it).
+    Value* status_report() override;
 
 private:
     struct Link_stack : public ZV_Allocated {
@@ -119,7 +122,5 @@ private:
     long last_expiry_pass_ = 0;
 };
 
-// The process's manager, made on first use.
-SQL_Driver_manager& sql_driver_manager();
 
 #endif

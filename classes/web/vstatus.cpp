@@ -8,10 +8,12 @@
 #include <unistd.h>
 
 #include "core/exception.h"
+#include "core/process.h"
 #include "core/single_thread.h"
 #include "core/vdouble.h"
 #include "core/vhash.h"
 #include "core/vint.h"
+#include "services/cache_managers.h"
 
 namespace {
 
@@ -53,6 +55,10 @@ VHash* heap_figures() {
 }  // namespace
 
 Value* VStatus::read_element(const String& name) {
+    // A cache manager of that name answers with what its cache holds.
+    if (Cache_managers* managers = cache_managers())
+        if (Cache_manager* manager = managers->get(name.chars()))
+            return manager->status_report();
     if (name_is(name, "pid"))
         return new VInt(static_cast<int32_t>(getpid()));
     if (name_is(name, "tid"))
