@@ -29,3 +29,5 @@ int VDouble::to_int() const {
 }
 
 VStateless_class* VDouble::class_of() const { return double_class; }
+
+const char VDouble::type_text[] = "double";

@@ -2,14 +2,23 @@
 #ifndef ZORVEL_CORE_VDOUBLE_H
 #define ZORVEL_CORE_VDOUBLE_H
 
+#include "core/cell_cache.h"
 #include "core/value.h"
 
 class VDouble : public VStateless_object {
 public:
     explicit VDouble(double value) : value_(value) {}
     double value() const { return value_; }
+    // Changes the number in place (in-place number methods, temporaries the
+    // executor reuses).
+    void set_value(double value) { value_ = value; }
 
-    const char* type_name() const override { return "double"; }
+    ZV_CELL_CACHED(VDouble)
+
+    // Whether value is a VDouble: its type name is this very class's text.
+    static bool is(const Value& value) { return value.type_name() == type_text; }
+
+    const char* type_name() const override { return type_text; }
     bool holds_expr_result() const override { return true; }
     Value& to_expr_operand(bool) override { return *new VDouble(value_); }
     // "%g" for a fraction, "%.0f" for an integral value, at most 39 characters.
@@ -22,6 +31,7 @@ public:
     VStateless_class* class_of() const override;
 
 private:
+    static const char type_text[];
     double value_;
 };
 

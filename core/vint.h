@@ -4,14 +4,23 @@
 
 #include <cstdint>
 
+#include "core/cell_cache.h"
 #include "core/value.h"
 
 class VInt : public VStateless_object {
 public:
     explicit VInt(int32_t value) : value_(value) {}
     int32_t value() const { return value_; }
+    // Changes the number in place (in-place number methods, loop counters,
+    // temporaries the executor reuses).
+    void set_value(int32_t value) { value_ = value; }
 
-    const char* type_name() const override { return "int"; }
+    ZV_CELL_CACHED(VInt)
+
+    // Whether value is a VInt: its type name is this very class's text.
+    static bool is(const Value& value) { return value.type_name() == type_text; }
+
+    const char* type_name() const override { return type_text; }
     bool holds_expr_result() const override { return true; }
     Value& to_expr_operand(bool) override { return *new VInt(value_); }
     const String* to_string() const override;
@@ -22,6 +31,7 @@ public:
     VStateless_class* class_of() const override;
 
 private:
+    static const char type_text[];
     int32_t value_;
 };
 

@@ -9,6 +9,7 @@
 #include "core/vstring.h"
 #include "engine/call_params.h"
 #include "engine/code_frame.h"
+#include "engine/executor.h"
 #include "engine/junction.h"
 #include "engine/method.h"
 #include "engine/method_frame.h"
@@ -227,19 +228,68 @@ void Request::write_element(Value& container, const String& name, Value* value) 
 }
 
 Value& Request::read_element(Value& container, const String& name) {
+    bool fresh;
+    return read_element_noting_fresh(*this, container, name, fresh);
+}
+
+namespace {
+
+// The frame whose locals container is, for reads that borrow an owned local.
+VMethodFrame* as_method_frame(Value& container) {
+    return VMethodFrame::is(container) ? static_cast<VMethodFrame*>(&container) : nullptr;
+}
+
+}  // namespace
+
+Value& read_element_noting_fresh(Request& request, Value& container, const String& name, bool& fresh,
+                                 VMethodFrame** lender) {
+    fresh = false;
     Value* element = nullptr;
-    VStateless_class* container_class = container.class_of();
-    VStateless_class* read_class = read_context_ ? read_context_->class_of() : nullptr;
-    if (write_context_ && write_context_->class_referenced() && container_class && read_class &&
-        container_class != read_class && read_class->derives_from(*container_class))
-        element = container_class->read_element_for(current_self(), name);
-    else
-        element = container.read_element(name);
+    bool looked_up = false;
+    if (lender) {
+        *lender = nullptr;
+        // The read context's own locals: the class-referenced rule does not
+        // apply (the container's class is the read context's class).
+        VMethodFrame* frame = as_method_frame(container);
+        if (frame && static_cast<Value*>(frame) == request.read_context()) {
+            bool lent, special;
+            element = frame->lend_local(name, lent, special);
+            if (lent) {
+                *lender = frame;
+                return *element;
+            }
+            if (!special) {
+                looked_up = true;
+                if (!element)
+                    element = frame->self().read_element(name);
+            }
+        }
+    }
+    if (!looked_up) {
+        VStateless_class* container_class = container.class_of();
+        Value* read_context = request.read_context();
+        WContext* write_context = request.write_context();
+        VStateless_class* read_class = read_context ? read_context->class_of() : nullptr;
+        if (write_context && write_context->class_referenced() && container_class && read_class &&
+            container_class != read_class && read_class->derives_from(*container_class))
+            element = container_class->read_element_for(request.current_self(), name);
+        else
+            element = container.read_element(name);
+    }
     if (!element)
         return shared_vvoid();
-    if (!element->to_junction())
+    Junction* junction = element->to_junction();
+    if (!junction)
         return *element;
-    return evaluate(*element, true).as_value();
+    // An expression passed as code ends with EMIT_EXPR, the last operation
+    // its run does: when that kept a number made for it, the number is the
+    // value read and nothing else holds it.
+    bool expression = junction->is_code() && !junction->is_getter() && !junction->write_context();
+    set_last_fresh_expression_value(nullptr);
+    Outcome outcome = request.evaluate(*element, true);
+    fresh = expression && outcome.value && outcome.value == last_fresh_expression_value();
+    set_last_fresh_expression_value(nullptr);
+    return outcome.as_value();
 }
 
 void Request::run_code_into(const Compiled_code& code, WContext& context, bool guarded) {

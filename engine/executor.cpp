@@ -4,6 +4,8 @@
 #include "engine/executor.h"
 
 #include "core/exception.h"
+#include "core/vdouble.h"
+#include "core/vint.h"
 #include "core/vstring.h"
 #include "engine/junction.h"
 #include "engine/method.h"
@@ -55,26 +57,134 @@ void write_outcome(Request& request, const Outcome& outcome) {
         context.append_string(*outcome.text, keep_appended);
 }
 
+// Frees the code junctions that the parameter code made for one call, once
+// the call has returned. The parameter code of a call is flat: one operation
+// for each value, so the i-th value is a junction made for this call exactly
+// when the i-th operation is MAKE_CODE_CLOSURE or MAKE_EXPR_CLOSURE. Such a
+// junction is registered nowhere and reachable only through the call's
+// parameters, which end with the call; a junction that the call handed on
+// as its result (kept) stays.
+void free_parameter_closures(const Compiled_code* parameters, Value** values, int count, const Value* kept) {
+    if (!parameters)
+        return;
+    const Code_word* word = parameters->begin();
+    const Code_word* end = parameters->end();
+    for (int i = 0; i < count && word < end; ++i) {
+        uint32_t op = word->op();
+        if (op == MAKE_CODE_CLOSURE || op == MAKE_EXPR_CLOSURE) {
+            if (values[i] != kept)
+                delete static_cast<VJunction*>(values[i]);
+            word += 2;
+            continue;
+        }
+        Operand_kind kinds[5];
+        word += 1 + operation_operands(op, kinds);
+    }
+}
+
 void call_without_frame(Request& request, Junction& junction, const Compiled_code* parameters) {
     const Method& method = *junction.method();
     size_t height = push_parameters(request, parameters);
     Value_stack& stack = request.stack();
     int count = (int)(stack.count() - height);
-    make_numbers_fresh(stack.items() + height, count);
-    Call_params params(parameters ? stack.items() + height : nullptr, count);
+    Value** values = stack.items() + height;
+    make_numbers_fresh(values, count);
+    Call_params params(parameters ? values : nullptr, count);
     method.check_param_count(*junction.self(), params.count());
     method.native(request, params);
     stack.set_count(height);
+    free_parameter_closures(parameters, values, count, request.write_context()->value());
 }
 
-Value& store_operand(Request& request) {
+// Whether value's operand form is a copy made just now: for the executor's
+// own number types.
+bool copies_as_operand(const Value& value) { return VDouble::is(value) || VInt::is(value); }
+
+// The value of an assignment from an expression: its operand form, which
+// for numbers is a copy; a fresh number is stored itself, as nothing else
+// holds it. made tells whether the result is such a number.
+Value& store_operand(Request& request, Fresh_numbers& fresh, bool& made) {
     request.write_context()->set_in_expression(false);
-    return request.stack().pop().to_expr_operand(false);
+    Value_stack& stack = request.stack();
+    Value& value = stack.pop();
+    made = fresh.take(stack.count(), &value) == Fresh_numbers::FRESH;
+    if (made)
+        return value;
+    Value& operand = value.to_expr_operand(false);
+    made = &operand != &value && copies_as_operand(value);
+    return operand;
 }
+
+Value& store_operand(Request& request, Fresh_numbers& fresh) {
+    bool made;
+    return store_operand(request, fresh, made);
+}
+
+// STORE_FRAME_EXPR: a number nothing else holds, stored into a local, is
+// owned by the frame from then on.
+void store_frame_expression(Request& request, const String& name, Fresh_numbers& fresh) {
+    bool made;
+    Value& value = store_operand(request, fresh, made);
+    VMethodFrame& frame = *request.method_frame();
+    if (made && frame.store_owned(name, value))
+        return;
+    request.write_element(frame, name, &value);
+}
+
+// EMIT_EXPR: the expression's operand form goes to the write context, and is
+// noted when it is a number that nothing else holds.
+void emit_expression(Request& request, Fresh_numbers& fresh) {
+    WContext& context = *request.write_context();
+    context.set_in_expression(false);
+    Value_stack& stack = request.stack();
+    Value& value = stack.pop();
+    bool made = fresh.take(stack.count(), &value) == Fresh_numbers::FRESH;
+    Value* operand = &value;
+    if (!made) {
+        operand = &value.to_expr_operand(false);
+        made = operand != &value && copies_as_operand(value);
+    }
+    context.keep_value(*operand);
+    set_last_fresh_expression_value(made ? operand : nullptr);
+}
+
+// The opcodes that leave the fresh-number records valid: they push without
+// popping what lies below, or pop only their own operands and tell the
+// records so. Every other opcode may hand a value on and drops the records.
+struct Fresh_keeping_opcodes {
+    bool keeps[256] = {};
+    Fresh_keeping_opcodes() {
+        // A call pops only its callee and runs its parameters above it; the
+        // code it runs leaves the stack below as it found it.
+        const uint32_t ops[] = {LIT_AT, LIT, FETCH_READ_CTX, FETCH_FRAME, FETCH_SELF, ENTER_EXPR,
+                                MAIN_METHOD_REF, INVOKE, INVOKE_EMIT,
+                                STORE_FRAME_EXPR, STORE_SELF_EXPR, STORE_WRITE_CTX_EXPR, EMIT_EXPR,
+                                NEGATE, BITNOT, LNOT, IS_DEF, URI_IN, FILE_TEST, DIR_TEST};
+        for (uint32_t op : ops)
+            keeps[op] = true;
+        for (uint32_t op = MINUS; op <= TYPE_IS; ++op)
+            keeps[op] = true;
+        keeps[AND_THEN] = keeps[OR_ELSE] = false;
+    }
+};
+
+const Fresh_keeping_opcodes fresh_keeping;
+
+Value* last_fresh_expression = nullptr;
 
 }  // namespace
 
+void Fresh_numbers::give_back(VMethodFrame& lender, const Value* value) { lender.reown(value); }
+
+Value* last_fresh_expression_value() { return last_fresh_expression; }
+
+void set_last_fresh_expression_value(Value* value) { last_fresh_expression = value; }
+
 void run_invoke(Request& request, const Compiled_code* parameters, bool emit) {
+    run_invoke_noting_fresh(request, parameters, emit);
+}
+
+bool run_invoke_noting_fresh(Request& request, const Compiled_code* parameters, bool emit) {
     Value& callee = request.stack().pop();
     Junction* junction = callee.to_junction();
     if (!junction || !junction->method()) {
@@ -85,7 +195,7 @@ void run_invoke(Request& request, const Compiled_code* parameters, bool emit) {
     Method& method = const_cast<Method&>(*junction->method());
     if (emit && method.call_optimization == Method::CO_WITHOUT_FRAME && method.native) {
         call_without_frame(request, *junction, parameters);
-        return;
+        return false;
     }
     VMethodFrame frame(method, request.method_frame(), *junction->self());
     size_t height = push_parameters(request, parameters);
@@ -95,14 +205,27 @@ void run_invoke(Request& request, const Compiled_code* parameters, bool emit) {
         request.call_in_caller_context(frame);
     else
         request.call_in_frame(frame);
-    request.stack().set_count(height);
-    if (into_caller)
-        return;
+    Value_stack& stack = request.stack();
+    Value** values = stack.items() + height;
+    int count = (int)(stack.count() - height);
+    stack.set_count(height);
+    if (into_caller) {
+        free_parameter_closures(parameters, values, count, request.write_context()->value());
+        return false;
+    }
+    // An owned $result is held by nothing once the frame has ended.
+    bool owned_result = frame.result_owned();
     Outcome outcome = frame.outcome();
-    if (emit)
-        write_outcome(request, outcome);
-    else
-        request.stack().push(&outcome.as_value());
+    free_parameter_closures(parameters, values, count, outcome.value);
+    if (!emit) {
+        stack.push(&outcome.as_value());
+        return owned_result;
+    }
+    write_outcome(request, outcome);
+    // A number is written as its text: the number itself is dead.
+    if (owned_result)
+        delete outcome.value;
+    return false;
 }
 
 void run_new_object(Request& request, const String& class_name, const String& constructor_name,
@@ -128,9 +251,13 @@ void run_new_object(Request& request, const String& class_name, const String& co
     size_t height = push_parameters(request, parameters);
     bind_from_stack(request, frame, parameters, height);
     request.call_in_frame(frame);
-    request.stack().set_count(height);
+    Value_stack& stack = request.stack();
+    Value** values = stack.items() + height;
+    int count = (int)(stack.count() - height);
+    stack.set_count(height);
     object->resume_default_setter();
     Outcome outcome = frame.outcome();
+    free_parameter_closures(parameters, values, count, outcome.value);
     if (emit)
         write_outcome(request, outcome);
     else
@@ -196,10 +323,15 @@ void Request::run_code(const Compiled_code& code) {
     Source_pos position = Source_pos{0};
     const String* name = nullptr;
     Value_stack& stack = stack_;
+    Fresh_numbers fresh;
+    bool element_fresh = false;
+    VMethodFrame* lender = nullptr;
 #define POSITIONED_NAME() (position = (word++)->position(), name = &(word++)->literal->string_or_throw())
     try {
         while (word < end) {
             uint32_t op = (word++)->op();
+            if (op > 255 || !fresh_keeping.keeps[op])
+                fresh.clear();
             switch (op) {
             case LIT_AT:
                 position = (word++)->position();
@@ -239,7 +371,7 @@ void Request::run_code(const Compiled_code& code) {
             case STORE_EXPR: {
                 name = &name_text(stack.pop());
                 Value& container = stack.pop();
-                Value& value = op == STORE ? stack.pop() : store_operand(*this);
+                Value& value = op == STORE ? stack.pop() : store_operand(*this, fresh);
                 write_element(container, *name, &value);
                 break;
             }
@@ -253,8 +385,7 @@ void Request::run_code(const Compiled_code& code) {
                 write_context_->write_any(stack.pop(), language_);
                 break;
             case EMIT_EXPR:
-                write_context_->set_in_expression(false);
-                write_context_->keep_value(stack.pop().to_expr_operand(false));
+                emit_expression(*this, fresh);
                 break;
             case EMIT_TEXT:
                 word++;
@@ -271,25 +402,40 @@ void Request::run_code(const Compiled_code& code) {
             case FETCH:
             case FETCH_EMIT: {
                 name = &name_text(stack.pop());
-                Value& element = read_element(stack.pop(), *name);
-                if (op == FETCH)
+                Value& element = read_element_noting_fresh(*this, stack.pop(), *name, element_fresh);
+                if (op == FETCH) {
+                    if (element_fresh)
+                        fresh.add(stack.count(), &element);
                     stack.push(&element);
-                else
+                } else {
                     write_context_->write_any(element, language_);
+                }
                 break;
             }
-            case FETCH_READ_CTX:
+            case FETCH_READ_CTX: {
                 POSITIONED_NAME();
-                stack.push(&read_element(*read_context_, *name));
+                Value& element = read_element_noting_fresh(*this, *read_context_, *name, element_fresh, &lender);
+                if (element_fresh)
+                    fresh.add(stack.count(), &element);
+                else if (lender)
+                    fresh.add_lent(stack.count(), &element, *lender);
+                stack.push(&element);
                 break;
+            }
             case FETCH_READ_CTX_EMIT:
                 POSITIONED_NAME();
                 write_context_->write_any(read_element(*read_context_, *name), language_);
                 break;
-            case FETCH_FRAME:
+            case FETCH_FRAME: {
                 POSITIONED_NAME();
-                stack.push(&read_element(*method_frame_, *name));
+                Value& element = read_element_noting_fresh(*this, *method_frame_, *name, element_fresh, &lender);
+                if (element_fresh)
+                    fresh.add(stack.count(), &element);
+                else if (lender)
+                    fresh.add_lent(stack.count(), &element, *lender);
+                stack.push(&element);
                 break;
+            }
             case FETCH_PATH2:
             case FETCH_PATH2_EMIT: {
                 POSITIONED_NAME();
@@ -315,10 +461,14 @@ void Request::run_code(const Compiled_code& code) {
                     write_context_->write_any(element, language_);
                 break;
             }
-            case FETCH_SELF:
+            case FETCH_SELF: {
                 POSITIONED_NAME();
-                stack.push(&read_element(current_self(), *name));
+                Value& element = read_element_noting_fresh(*this, current_self(), *name, element_fresh);
+                if (element_fresh)
+                    fresh.add(stack.count(), &element);
+                stack.push(&element);
                 break;
+            }
             case FETCH_SELF_EMIT:
                 POSITIONED_NAME();
                 write_context_->write_any(read_element(current_self(), *name), language_);
@@ -340,7 +490,8 @@ void Request::run_code(const Compiled_code& code) {
                 break;
             case INVOKE:
             case INVOKE_EMIT:
-                run_invoke(*this, (word++)->code, op == INVOKE_EMIT);
+                if (run_invoke_noting_fresh(*this, (word++)->code, op == INVOKE_EMIT))
+                    fresh.add(stack.count() - 1, &stack.top());
                 if (loop_skip_ != SKIP_NONE)
                     return;
                 if (interrupted_) {
@@ -351,19 +502,22 @@ void Request::run_code(const Compiled_code& code) {
             case STORE_FRAME_EXPR:
             case STORE_FRAME:
                 POSITIONED_NAME();
-                write_element(*method_frame_, *name, op == STORE_FRAME ? &stack.pop() : &store_operand(*this));
+                if (op == STORE_FRAME)
+                    write_element(*method_frame_, *name, &stack.pop());
+                else
+                    store_frame_expression(*this, *name, fresh);
                 break;
             case STORE_WRITE_CTX_EXPR:
             case STORE_WRITE_CTX: {
                 POSITIONED_NAME();
                 WContext& context = bracket_context(*this);
-                write_element(context, *name, op == STORE_WRITE_CTX ? &stack.pop() : &store_operand(*this));
+                write_element(context, *name, op == STORE_WRITE_CTX ? &stack.pop() : &store_operand(*this, fresh));
                 break;
             }
             case STORE_SELF_EXPR:
             case STORE_SELF:
                 POSITIONED_NAME();
-                write_element(current_self(), *name, op == STORE_SELF ? &stack.pop() : &store_operand(*this));
+                write_element(current_self(), *name, op == STORE_SELF ? &stack.pop() : &store_operand(*this, fresh));
                 break;
             case NEGATE:
             case BITNOT:
@@ -372,7 +526,7 @@ void Request::run_code(const Compiled_code& code) {
             case URI_IN:
             case FILE_TEST:
             case DIR_TEST:
-                run_unary_operator(*this, Operation(op));
+                run_unary_operator(*this, Operation(op), fresh);
                 break;
             case AND_THEN:
             case OR_ELSE:
@@ -380,7 +534,7 @@ void Request::run_code(const Compiled_code& code) {
                 break;
             default:
                 if (op >= MINUS && op <= TYPE_IS) {
-                    run_binary_operator(*this, Operation(op));
+                    run_binary_operator(*this, Operation(op), fresh);
                     break;
                 }
                 throw Exception(nullptr, nullptr, "invalid opcode %d", (int)op);

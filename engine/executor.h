@@ -4,20 +4,94 @@
 #ifndef ZORVEL_ENGINE_EXECUTOR_H
 #define ZORVEL_ENGINE_EXECUTOR_H
 
+#include <cstddef>
+
 #include "engine/compiled_code.h"
 
 class Request;
 class String;
+class VMethodFrame;
 class Value;
 
 // The text of a name or operand, or "is '%s', it has no string
 // representation".
 const String& name_text(const Value& value);
 
+// Numbers the executor made that one value-stack slot alone holds: results
+// of operators, and expression operands made for one read. Whoever pops such
+// a number may reuse it or free it, as nothing else can reach it. The records
+// live for the run of one code array and are dropped by every operation that
+// could hand a value on; a record is a position and the value there.
+class Fresh_numbers {
+public:
+    enum Kind { NONE, FRESH, LENT };
+
+    Fresh_numbers() = default;
+    Fresh_numbers(const Fresh_numbers&) = delete;
+    Fresh_numbers& operator=(const Fresh_numbers&) = delete;
+
+    // Drops every record. A lent value may now go anywhere: it stays lent,
+    // so its frame never frees it.
+    void clear() { count_ = 0; }
+    void add(size_t position, Value* value) { add(position, value, nullptr); }
+    // A frame's owned local lent to the stack slot at position
+    // (VMethodFrame::lend_local).
+    void add_lent(size_t position, Value* value, VMethodFrame& lender) { add(position, value, &lender); }
+    // What value at position is; the record goes. A lent value goes back to
+    // its frame: its taker only reads it or copies it, and runs no code
+    // before it is done with it.
+    Kind take(size_t position, const Value* value) {
+        for (int i = count_ - 1; i >= 0; --i)
+            if (records_[i].position == position && records_[i].value == value) {
+                VMethodFrame* lender = records_[i].lender;
+                records_[i] = records_[--count_];
+                if (!lender)
+                    return FRESH;
+                give_back(*lender, value);
+                return LENT;
+            }
+        return NONE;
+    }
+
+private:
+    struct Record {
+        size_t position;
+        const Value* value;
+        VMethodFrame* lender;
+    };
+    static const int capacity = 4;
+    Record records_[capacity];
+    int count_ = 0;
+
+    void add(size_t position, Value* value, VMethodFrame* lender) {
+        if (count_ == capacity)
+            clear();
+        records_[count_++] = {position, value, lender};
+    }
+    static void give_back(VMethodFrame& lender, const Value* value);
+};
+
 // Unary operators: pop x, push the result.
 void run_unary_operator(Request& request, Operation op);
+void run_unary_operator(Request& request, Operation op, Fresh_numbers& fresh);
 // Binary operators other than AND_THEN and OR_ELSE: pop right, then left.
 void run_binary_operator(Request& request, Operation op);
+void run_binary_operator(Request& request, Operation op, Fresh_numbers& fresh);
+
+// The number the last EMIT_EXPR kept when it was made for that expression
+// alone (a copy of a variable's number, or an operator's result), else null.
+Value* last_fresh_expression_value();
+void set_last_fresh_expression_value(Value* value);
+// Request::read_element, telling also whether the element is such a fresh
+// number: the value of an expression passed as code, made by this read.
+// With lender: an owned local of a method frame is read without the frame
+// giving it up, and *lender is that frame (else null); the reader records it
+// with Fresh_numbers::add_lent.
+Value& read_element_noting_fresh(Request& request, Value& container, const String& name, bool& fresh,
+                                 VMethodFrame** lender = nullptr);
+// INVOKE and INVOKE_EMIT; true when INVOKE pushed a number that nothing else
+// holds (an owned $result of the ended frame).
+bool run_invoke_noting_fresh(Request& request, const Compiled_code* parameters, bool emit);
 // AND_THEN and OR_ELSE: pop the right code, then left.
 void run_logical_operator(Request& request, Operation op);
 

@@ -33,42 +33,69 @@ int int_quotient(int left, int right) {
     return left / right;
 }
 
-Value& int_result(Operation op, int left, int right) {
+int int_value(Operation op, int left, int right) {
     switch (op) {
     case IDIVIDE:
         if (right == 0)
             zero_division("Division by zero");
-        return *new VInt(int_quotient(left, right));
+        return int_quotient(left, right);
     case LSHIFT:
-        return *new VInt((int)((unsigned)left << (right & 31)));
+        return (int)((unsigned)left << (right & 31));
     case RSHIFT:
-        return *new VInt(left >> (right & 31));
+        return left >> (right & 31);
     case BITAND:
-        return *new VInt(left & right);
+        return left & right;
     case BITOR:
-        return *new VInt(left | right);
+        return left | right;
     default:
-        return *new VInt(left ^ right);
+        return left ^ right;
     }
 }
 
-Value& double_result(Operation op, double left, double right) {
+double double_value(Operation op, double left, double right) {
     switch (op) {
     case MINUS:
-        return *new VDouble(left - right);
+        return left - right;
     case PLUS:
-        return *new VDouble(left + right);
+        return left + right;
     case TIMES:
-        return *new VDouble(left * right);
+        return left * right;
     case DIVIDE:
         if (right == 0)
             zero_division("Division by zero");
-        return *new VDouble(left / right);
+        return left / right;
     default:
         if (right == 0)
             zero_division("Modulus by zero");
-        return *new VDouble(fmod(left, right));
+        return fmod(left, right);
     }
+}
+
+// Frees an operand that only the popped stack slot held.
+void drop_if_fresh(Value& operand, bool fresh) {
+    if (fresh)
+        delete &operand;
+}
+
+// The result of an operator as a number of type T: a fresh operand of that
+// very type is reused for it (nothing else holds it), else a new one is made;
+// a fresh operand not reused is freed.
+template <typename T, typename N>
+Value& number_result(Value& left, bool left_fresh, Value& right, bool right_fresh, N number) {
+    T* reused = nullptr;
+    if (left_fresh && T::is(left)) {
+        reused = static_cast<T*>(&left);
+        left_fresh = false;
+    } else if (right_fresh && T::is(right)) {
+        reused = static_cast<T*>(&right);
+        right_fresh = false;
+    }
+    drop_if_fresh(left, left_fresh);
+    drop_if_fresh(right, right_fresh);
+    if (!reused)
+        return *new T(number);
+    reused->set_value(number);
+    return *reused;
 }
 
 bool number_comparison(Operation op, double left, double right) {
@@ -98,14 +125,22 @@ bool text_comparison(Operation op, int order) {
 const String& name_text(const Value& value) { return value.string_or_throw(); }
 
 void run_unary_operator(Request& request, Operation op) {
-    Value& x = request.stack().pop();
+    Fresh_numbers none;
+    run_unary_operator(request, op, none);
+}
+
+void run_unary_operator(Request& request, Operation op, Fresh_numbers& fresh) {
+    Value_stack& stack = request.stack();
+    size_t at = stack.count() - 1;
+    Value& x = stack.pop();
+    bool x_fresh = fresh.take(at, &x);
     Value* result;
     switch (op) {
     case NEGATE:
-        result = new VDouble(-x.to_double());
+        result = &number_result<VDouble>(x, x_fresh, x, false, -x.to_double());
         break;
     case BITNOT:
-        result = new VDouble((double)~x.to_int());
+        result = &number_result<VDouble>(x, x_fresh, x, false, (double)~x.to_int());
         break;
     case LNOT:
         result = &VBool::get(!x.to_bool());
@@ -123,20 +158,43 @@ void run_unary_operator(Request& request, Operation op) {
         result = &VBool::get(zv_dir_exists(request.disk_path(name_text(x))));
         break;
     }
-    request.stack().push(result);
+    if (op == NEGATE || op == BITNOT)
+        fresh.add(at, result);
+    else
+        drop_if_fresh(x, x_fresh);
+    stack.push(result);
 }
 
 void run_binary_operator(Request& request, Operation op) {
-    Value& right = request.stack().pop();
-    Value& left = request.stack().pop();
+    Fresh_numbers none;
+    run_binary_operator(request, op, none);
+}
+
+void run_binary_operator(Request& request, Operation op, Fresh_numbers& fresh) {
+    Value_stack& stack = request.stack();
+    size_t right_at = stack.count() - 1;
+    Value& right = stack.pop();
+    Value& left = stack.pop();
+    bool right_fresh = fresh.take(right_at, &right);
+    bool left_fresh = fresh.take(right_at - 1, &left);
     Value* result;
     if (op >= MINUS && op <= REMAINDER) {
         double l = left.to_double();
-        result = &double_result(op, l, right.to_double());
-    } else if (op >= IDIVIDE && op <= BITXOR) {
+        double number = double_value(op, l, right.to_double());
+        result = &number_result<VDouble>(left, left_fresh, right, right_fresh, number);
+        fresh.add(right_at - 1, result);
+        stack.push(result);
+        return;
+    }
+    if (op >= IDIVIDE && op <= BITXOR) {
         int l = left.to_int();
-        result = &int_result(op, l, right.to_int());
-    } else if (op == LXOR) {
+        int number = int_value(op, l, right.to_int());
+        result = &number_result<VInt>(left, left_fresh, right, right_fresh, number);
+        fresh.add(right_at - 1, result);
+        stack.push(result);
+        return;
+    }
+    if (op == LXOR) {
         bool l = left.to_bool();
         result = &VBool::get(l != right.to_bool());
     } else if (op >= NLT && op <= NNE) {
@@ -150,7 +208,9 @@ void run_binary_operator(Request& request, Operation op) {
         const String& type = name_text(right);
         result = &VBool::get(left.as_type(type.flatten()) != nullptr);
     }
-    request.stack().push(result);
+    drop_if_fresh(left, left_fresh);
+    drop_if_fresh(right, right_fresh);
+    stack.push(result);
 }
 
 void run_logical_operator(Request& request, Operation op) {

@@ -8,6 +8,7 @@
 #ifndef ZORVEL_ENGINE_JUNCTION_H
 #define ZORVEL_ENGINE_JUNCTION_H
 
+#include "core/cell_cache.h"
 #include "core/value.h"
 
 class Compiled_code;
@@ -63,6 +64,8 @@ private:
 class VJunction : public Value {
 public:
     explicit VJunction(const Junction& junction) : junction_(junction) {}
+
+    ZV_CELL_CACHED(VJunction)
 
     const Junction& junction() const { return junction_; }
 

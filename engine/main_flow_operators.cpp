@@ -3,7 +3,6 @@
 // break and continue work from any method the body calls; after each body
 // run a loop reads and clears the request's loop-skip code.
 #include <cstdint>
-#include <new>
 
 #include "core/exception.h"
 #include "core/file_lock.h"
@@ -76,11 +75,6 @@ Value* optional_separator(Call_params& params, int index) {
     return params.elements()[index];
 }
 
-// Sets the loop variable's int object in place, so that a reference to it
-// kept by the body sees the later rounds. The object is rebuilt in its own
-// storage with the same type; pointers to it stay valid.
-void set_counter(VInt& counter, int32_t value) { ::new (static_cast<void*>(&counter)) VInt(value); }
-
 }  // namespace
 
 void main_if(Request& request, Call_params& params) {
@@ -129,7 +123,9 @@ void main_for(Request& request, Call_params& params) {
     request.write_element(caller, name, &counter);
     Loop_body loop(request, body, optional_separator(params, 4));
     for (int64_t i = from; i <= to; i++) {
-        set_counter(counter, int32_t(i));
+        // One int object for every round, so a reference the body keeps
+        // sees the later rounds.
+        counter.set_value(int32_t(i));
         if (loop.run_round())
             return;
     }

@@ -2,6 +2,7 @@
 // the result of a call.
 #include "engine/method_frame.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -23,10 +24,10 @@ const String& result_name() {
 // A number bound as a parameter is a fresh value, so that methods changing
 // a number in place never change a literal of compiled code.
 Value* fresh_if_number(Value* value) {
-    if (VInt* number = dynamic_cast<VInt*>(value))
-        return new VInt(number->value());
-    if (VDouble* number = dynamic_cast<VDouble*>(value))
-        return new VDouble(number->value());
+    if (VDouble::is(*value))
+        return new VDouble(static_cast<VDouble*>(value)->value());
+    if (VInt::is(*value))
+        return new VInt(static_cast<VInt*>(value)->value());
     return value;
 }
 
@@ -37,6 +38,8 @@ void make_numbers_fresh(Value** values, int count) {
         values[i] = fresh_if_number(values[i]);
 }
 
+const char VMethodFrame::type_text[] = "method_frame";
+
 Value& result_not_set() {
     static VVoid* marker = new VVoid();
     return *marker;
@@ -45,26 +48,158 @@ Value& result_not_set() {
 VMethodFrame::VMethodFrame(Method& method, VMethodFrame* caller, Value& self)
     : WContext(nullptr),
       caller_(caller),
-      locals_(nullptr),
       self_(self),
       all_locals_(method.all_locals),
       method_(method) {
     if (method.max_params != 0)
         return;
-    locals_ = new Locals_table();
+    has_locals_ = true;
     if (method.locals)
         for (const String* name : *method.locals)
-            locals_->put(name->chars(), &shared_vvoid());
+            put_local(name->chars(), &shared_vvoid());
     if (method.result_usage != Method::RU_NO_RESULT)
-        locals_->put(result_name().chars(), &result_not_set());
+        put_local(result_name().chars(), &result_not_set());
 }
 
-VMethodFrame::~VMethodFrame() { delete locals_; }
+VMethodFrame::~VMethodFrame() {
+    for (int i = 0; i < owned_count_; ++i)
+        if (!owned_lent_[i])
+            delete owned_[i];
+    delete overflow_locals_;
+}
+
+namespace {
+
+// Names of locals come from many places of compiled code, each its own rope
+// with the same text. Texts never change once made, so a pair of ropes found
+// equal stays equal: the last pairs found are remembered, and a lookup that
+// meets one again skips the comparison. The table is static storage, which
+// the collector scans.
+struct Equal_names {
+    CORD first;
+    CORD second;
+};
+Equal_names equal_names[512];
+
+bool same_name(CORD first, CORD second) {
+    if (first == second)
+        return true;
+    Equal_names& slot = equal_names[(((uintptr_t)first >> 4) ^ ((uintptr_t)second >> 3)) % 512];
+    if (slot.first == first && slot.second == second)
+        return true;
+    if (CORD_cmp(first, second) != 0)
+        return false;
+    slot = {first, second};
+    return true;
+}
+
+}  // namespace
+
+Value* VMethodFrame::get_local(const String::Chars& key) const {
+    uint32_t hash = key.hash();
+    CORD body = key.body();
+    for (int i = 0; i < inline_count_; ++i) {
+        const Inline_local& local = inline_locals_[i];
+        if (local.hash == hash && same_name(local.body, body))
+            return local.value;
+    }
+    return overflow_locals_ ? overflow_locals_->get(key) : nullptr;
+}
+
+void VMethodFrame::put_local(const String::Chars& key, Value* value) {
+    uint32_t hash = key.hash();
+    CORD body = key.body();
+    for (int i = 0; i < inline_count_; ++i) {
+        Inline_local& local = inline_locals_[i];
+        if (local.hash == hash && same_name(local.body, body)) {
+            local.value = value;
+            return;
+        }
+    }
+    if (value && !overflow_locals_ && inline_count_ < inline_capacity) {
+        inline_locals_[inline_count_++] = {body, hash, value};
+        return;
+    }
+    if (!overflow_locals_) {
+        if (!value)
+            return;
+        overflow_locals_ = new Locals_table();
+    }
+    overflow_locals_->put(key, value);
+}
+
+int VMethodFrame::owned_index(const Value* value) const {
+    for (int i = 0; i < owned_count_; ++i)
+        if (owned_[i] == value)
+            return i;
+    return -1;
+}
+
+bool VMethodFrame::disown(const Value* value) const {
+    int i = owned_index(value);
+    if (i < 0)
+        return false;
+    bool lent = owned_lent_[i];
+    --owned_count_;
+    owned_[i] = owned_[owned_count_];
+    owned_lent_[i] = owned_lent_[owned_count_];
+    return !lent;
+}
+
+void VMethodFrame::reown(const Value* value) const {
+    int i = owned_index(value);
+    if (i >= 0)
+        owned_lent_[i] = false;
+}
 
 void VMethodFrame::set_local(const String& name, Value* value) {
-    if (!locals_)
-        locals_ = new Locals_table();
-    locals_->put(name.chars(), value);
+    has_locals_ = true;
+    if (owned_count_)
+        disown(get_local(name.chars()));
+    put_local(name.chars(), value);
+}
+
+bool VMethodFrame::store_owned(const String& name, Value& value) {
+    Value* old = has_locals_ ? get_local(name.chars()) : nullptr;
+    if (!old && !all_locals_)
+        return false;
+    has_locals_ = true;
+    put_local(name.chars(), &value);
+    if (old && disown(old))
+        delete old;
+    if (owned_count_ < owned_capacity) {
+        owned_[owned_count_] = &value;
+        owned_lent_[owned_count_++] = false;
+    }
+    return true;
+}
+
+bool VMethodFrame::result_owned() const {
+    Value* result = peek_result();
+    int i = result ? owned_index(result) : -1;
+    return i >= 0 && !owned_lent_[i];
+}
+
+Value* VMethodFrame::lend_local(const String& name, bool& lent, bool& special) {
+    lent = false;
+    size_t length = name.byte_length();
+    special = (length == 6 && name_is(name, "caller")) || (length == 4 && name_is(name, "self"));
+    if (special)
+        return nullptr;
+    Value* local = has_locals_ ? get_local(name.chars()) : nullptr;
+    if (!local)
+        return nullptr;
+    int i = owned_count_ ? owned_index(local) : -1;
+    if (i < 0)
+        return local;
+    if (owned_lent_[i]) {
+        // Lent already: this second reader may hand it anywhere.
+        disown(local);
+        return local;
+    }
+    owned_lent_[i] = true;
+    lent = true;
+    return local;
 }
 
 void VMethodFrame::bind_params(Value** values, int count) {
@@ -99,11 +234,18 @@ void VMethodFrame::bind_no_params() {
             set_local(*name, &shared_vvoid());
 }
 
-Value* VMethodFrame::result_local() const {
-    if (!locals_)
+Value* VMethodFrame::peek_result() const {
+    if (!has_locals_)
         return nullptr;
-    Value* result = locals_->get(result_name().chars());
+    Value* result = get_local(result_name().chars());
     return result == &result_not_set() ? nullptr : result;
+}
+
+Value* VMethodFrame::result_local() const {
+    Value* result = peek_result();
+    if (result && owned_count_)
+        disown(result);
+    return result;
 }
 
 const String* VMethodFrame::to_string() const {
@@ -113,13 +255,17 @@ const String* VMethodFrame::to_string() const {
 }
 
 Value* VMethodFrame::read_element(const String& name) {
-    if (name_is(name, "caller"))
+    size_t length = name.byte_length();
+    if (length == 6 && name_is(name, "caller"))
         return caller_;
-    if (name_is(name, "self"))
+    if (length == 4 && name_is(name, "self"))
         return &self_;
-    if (locals_)
-        if (Value* local = locals_->get(name.chars()))
+    if (has_locals_)
+        if (Value* local = get_local(name.chars())) {
+            if (owned_count_)
+                disown(local);
             return local;
+        }
     return self_.read_element(name);
 }
 
@@ -128,8 +274,10 @@ Element_store VMethodFrame::write_element(const String& name, Value* value, bool
         set_local(name, value);
         return Element_store::stored();
     }
-    if (locals_ && locals_->get(name.chars())) {
-        locals_->put(name.chars(), value);
+    if (Value* old = has_locals_ ? get_local(name.chars()) : nullptr) {
+        if (owned_count_)
+            disown(old);
+        put_local(name.chars(), value);
         if (value)
             return Element_store::stored();
     }
@@ -141,7 +289,7 @@ VStateless_class* VMethodFrame::class_of() const { return self_.class_of(); }
 VStateless_class* VMethodFrame::base_class() const { return self_.base_class(); }
 
 void VMethodFrame::append_string(const String& string, Language language) {
-    if (method_.result_usage == Method::RU_UNKNOWN && result_local())
+    if (method_.result_usage == Method::RU_UNKNOWN && peek_result())
         method_.result_usage = Method::RU_SETS_RESULT;
     if (method_.result_usage == Method::RU_SETS_RESULT)
         return;
@@ -149,7 +297,7 @@ void VMethodFrame::append_string(const String& string, Language language) {
 }
 
 Outcome VMethodFrame::outcome() const {
-    if (!locals_)
+    if (!has_locals_)
         return WContext::outcome();
     if (Value* result = result_local()) {
         if (method_.result_usage == Method::RU_UNKNOWN)

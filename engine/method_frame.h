@@ -26,7 +26,10 @@ public:
     VMethodFrame(Method& method, VMethodFrame* caller, Value& self);
     ~VMethodFrame() override;
 
-    const char* type_name() const override { return "method_frame"; }
+    const char* type_name() const override { return type_text; }
+    // Whether value is a method frame (of either kind): its type name is
+    // this class's text.
+    static bool is(const Value& value) { return value.type_name() == type_text; }
     // The text of $result when set, else the text written.
     const String* to_string() const override;
     // "caller", "self", a local, else self's element.
@@ -46,21 +49,69 @@ public:
     // $result unless not set; null without locals.
     Value* result_local() const;
 
+    // Numbers the executor stored into locals when nothing else held them
+    // are owned by the frame while only their local holds them: the frame
+    // frees them when it ends or when the executor stores over them. Every
+    // read that hands a local on (read_element, result_local, outcome) and
+    // every other store over it gives its value up first.
+    //
+    // Stores a number nothing else holds into an existing local (any name
+    // with all-locals); false when the name is no local of this frame.
+    bool store_owned(const String& name, Value& value);
+    // The local of that name (null: no such local, or "caller" or "self",
+    // which special says) lent to the executor: lent says whether it is an
+    // owned number, which the frame then neither frees nor stores over until
+    // reown gives it back; a value lent and never given back is only given
+    // up. A local that is not lent is handed on as read_element does.
+    Value* lend_local(const String& name, bool& lent, bool& special);
+    // Takes back a lent value that was only looked at; nothing when the
+    // frame gave it up meanwhile.
+    void reown(const Value* value) const;
+    // Gives value up: true when the frame owned it and had not lent it.
+    bool disown(const Value* value) const;
+    // Whether $result is set and owned by the frame (not lent).
+    bool result_owned() const;
+
     Method& method() const { return method_; }
     VMethodFrame* caller() const { return caller_; }
     Value& self() const { return self_; }
     Call_params& numbered_params() { return numbered_params_; }
-    bool has_locals() const { return locals_ != nullptr; }
+    bool has_locals() const { return has_locals_; }
 
 private:
+    static const char type_text[];
     VMethodFrame* caller_;
-    Locals_table* locals_;
+    // The locals: the first few names inline in the frame (no allocation
+    // for a call), the rest in a table made when they do not fit.
+    struct Inline_local {
+        CORD body;
+        uint32_t hash;
+        Value* value;
+    };
+    static const int inline_capacity = 8;
+    Inline_local inline_locals_[inline_capacity];
+    int inline_count_ = 0;
+    Locals_table* overflow_locals_ = nullptr;
+    bool has_locals_ = false;
     Call_params numbered_params_;
     Value& self_;
     bool all_locals_;
     Method& method_;
+    static const int owned_capacity = 4;
+    mutable Value* owned_[owned_capacity];
+    mutable bool owned_lent_[owned_capacity];
+    mutable int owned_count_ = 0;
+
+    // The index of value among the owned, -1 when not owned.
+    int owned_index(const Value* value) const;
 
     void set_local(const String& name, Value* value);
+    // The local's value, null when there is none.
+    Value* get_local(const String::Chars& key) const;
+    // Sets a local; null removes it.
+    void put_local(const String::Chars& key, Value* value);
+    // The local's value, without giving it up.
+    Value* peek_result() const;
 };
 
 class VConstructorFrame : public VMethodFrame {
