@@ -26,7 +26,7 @@ const char* derived_document_root(const char* script_path) {
     size_t info_length = strlen(path_info);
     size_t root_length = info_length < script_length ? script_length - info_length : 0;
     if (root_length > zv_path_buffer_size - 1)
-        root_length = zv_path_buffer_size - 1;
+        throw Exception("zorvel.runtime", nullptr, "document root is too long");
     char* root = safe_malloc_text(root_length + 1);
     memcpy(root, script_path, root_length);
     root[root_length] = 0;
@@ -35,8 +35,11 @@ const char* derived_document_root(const char* script_path) {
 
 const char* current_directory_root() {
     char cwd[zv_path_buffer_size];
-    if (!getcwd(cwd, sizeof cwd))
+    if (!getcwd(cwd, sizeof cwd)) {
+        if (errno == ERANGE)
+            throw Exception("zorvel.runtime", nullptr, "document root is too long");
         cwd[0] = 0;
+    }
     char root[zv_path_buffer_size + 1];
     zv_snprintf(root, sizeof root, "%s/", cwd);
     return safe_strdup(root);

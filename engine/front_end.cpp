@@ -5,6 +5,7 @@
 #include "engine/front_end.h"
 
 #include <cerrno>
+#include <cstdarg>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -45,17 +46,19 @@ void write_header_text(const char* text, size_t length) {
 }
 
 // The directory part of path (cut at its last "/", else its last backslash,
-// else "."), written into buffer of buffer_size bytes.
-void directory_of(const char* path, char* buffer, size_t buffer_size) {
-    zv_snprintf(buffer, buffer_size, "%s", path);
+// else "."), written into buffer of buffer_size bytes; false when it does
+// not fit.
+bool directory_of(const char* path, char* buffer, size_t buffer_size) {
+    if (!zv_compose_path(buffer, buffer_size, "%s", path))
+        return false;
     char* cut = strrchr(buffer, '/');
     if (!cut)
         cut = strrchr(buffer, '\\');
     if (cut) {
         *cut = 0;
-        return;
+        return true;
     }
-    zv_snprintf(buffer, buffer_size, ".");
+    return zv_compose_path(buffer, buffer_size, ".");
 }
 
 // The log file for one line: the variable's file, else "zorvel3.log" beside
@@ -70,10 +73,12 @@ FILE* open_log_file() {
     }
     if (!front_state.config_path)
         return nullptr;
+    // A path too long for the buffers goes to standard error instead.
     char directory[zv_path_buffer_size];
-    directory_of(front_state.config_path, directory, sizeof directory);
     char path[zv_path_buffer_size];
-    zv_snprintf(path, sizeof path, "%s/zorvel3.log", directory);
+    if (!directory_of(front_state.config_path, directory, sizeof directory) ||
+        !zv_compose_path(path, sizeof path, "%s/zorvel3.log", directory))
+        return nullptr;
     return fopen(path, "at");
 }
 
@@ -237,20 +242,32 @@ void usage(const char* program_name) {
     exit(22);
 }
 
+bool zv_compose_path(char* buffer, size_t size, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    int wanted = vsnprintf(buffer, size, format, args);
+    va_end(args);
+    if (wanted < 0 || static_cast<size_t>(wanted) >= size) {
+        buffer[0] = 0;
+        return false;
+    }
+    return true;
+}
+
 const char* zv_full_path(const char* name, char* buffer) {
     if (!name) {
         buffer[0] = 0;
         return buffer;
     }
-    if (name[0] == '/') {
-        zv_snprintf(buffer, zv_path_buffer_size, "%s", name);
-        return buffer;
-    }
+    if (name[0] == '/')
+        return zv_compose_path(buffer, zv_path_buffer_size, "%s", name) ? buffer : nullptr;
     char cwd[zv_path_buffer_size];
-    if (!getcwd(cwd, sizeof cwd))
+    if (!getcwd(cwd, sizeof cwd)) {
+        if (errno == ERANGE)
+            return nullptr;
         cwd[0] = 0;  // an unreadable current directory gives a path from the root
-    zv_snprintf(buffer, zv_path_buffer_size, "%s/%s", cwd, name);
-    return buffer;
+    }
+    return zv_compose_path(buffer, zv_path_buffer_size, "%s/%s", cwd, name) ? buffer : nullptr;
 }
 
 bool front_install_signal_handlers(const char** failed_signal) {

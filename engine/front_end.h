@@ -60,9 +60,15 @@ void front_vlog(Front_context* context, const char* format, va_list args);
 [[noreturn]] void usage(const char* program_name);
 
 // The absolute form of name in a buffer of 1024 bytes: null gives "", a name
-// starting with "/" is copied, another becomes "<cwd>/<name>".
+// starting with "/" is copied, another becomes "<cwd>/<name>". Null when the
+// path does not fit: a long path is refused, never cut to a shorter one
+// that may name another file.
 const char* zv_full_path(const char* name, char* buffer);
 const size_t zv_path_buffer_size = 1024;
+
+// Composes a path with a printf format into buffer of size bytes; false when
+// it does not fit (the buffer then holds "").
+bool zv_compose_path(char* buffer, size_t size, const char* format, ...) __attribute__((format(printf, 3, 4)));
 
 // Installs the SIGUSR1 and SIGPIPE handlers; false when either fails (which
 // one is told by failed_signal).

@@ -87,16 +87,18 @@ void choose_config_script() {
         return;
     }
     char directory[zv_path_buffer_size];
-    zv_snprintf(directory, sizeof directory, "%s", front_state.program_name);
+    char path[zv_path_buffer_size];
+    if (!zv_compose_path(directory, sizeof directory, "%s", front_state.program_name))
+        front_die(&front_context, "configuration path is too long");
     char* cut = strrchr(directory, '/');
     if (!cut)
         cut = strrchr(directory, '\\');
     if (cut)
         *cut = 0;
     else
-        zv_snprintf(directory, sizeof directory, ".");
-    char path[zv_path_buffer_size];
-    zv_snprintf(path, sizeof path, "%s/auto.z", directory);
+        zv_compose_path(directory, sizeof directory, ".");
+    if (!zv_compose_path(path, sizeof path, "%s/auto.z", directory))
+        front_die(&front_context, "configuration path is too long");
     front_state.config_must_exist = false;
     front_state.config_path = file_exists(path) ? safe_strdup(path) : nullptr;
 }
@@ -162,7 +164,7 @@ int main(int argc, char** argv) {
     front_state.cgi_mode = detect_cgi_mode();
     const char* script = front_state.cgi_mode ? nonempty_env("PATH_TRANSLATED") : read_command_line(argc, argv);
     char script_path[zv_path_buffer_size];
-    zv_full_path(script, script_path);
+    bool script_path_fits = zv_full_path(script, script_path) != nullptr;
 
     const char* method = getenv("REQUEST_METHOD");
     bool header_only = method && strcasecmp(method, "HEAD") == 0;
@@ -171,6 +173,8 @@ int main(int argc, char** argv) {
     static Cgi_request cgi_request;
     try {
         process_init();
+        if (!script_path_fits)
+            front_die(&front_context, "script path is too long");
         if (!*script_path)
             front_die(&front_context, "Zorvel/%s", ZORVEL_VERSION_TEXT);
         fill_cgi_request(cgi_request, safe_strdup(script_path), argv);

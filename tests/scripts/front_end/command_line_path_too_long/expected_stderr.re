@@ -1,0 +1,1 @@
+.*script path is too long \[no request info\]
