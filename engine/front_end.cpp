@@ -29,6 +29,7 @@ namespace {
 
 const size_t post_chunk_size = 1048576;
 const size_t log_message_size = 4096;
+const size_t log_line_size = 8192;
 const size_t fatal_message_size = 1024;
 
 bool console_allows_headers() {
@@ -93,23 +94,38 @@ void send_fatal_page(const char* message, size_t length) {
     fflush(stdout);
 }
 
-void log_signal(const char* signal_name) {
+// What the process was doing when a signal came, noted by the handler so
+// that the log line can be written later, outside the handler.
+enum Signal_moment { SIGNAL_NONE = 0, SIGNAL_OUTSIDE_REQUEST, SIGNAL_READING_DATA, SIGNAL_EXECUTING_CODE };
+
+volatile sig_atomic_t pending_sigusr1 = SIGNAL_NONE;
+volatile sig_atomic_t pending_sigpipe = SIGNAL_NONE;
+
+sig_atomic_t signal_moment() {
+    if (!front_state.current_cgi_request)
+        return SIGNAL_OUTSIDE_REQUEST;
+    return front_state.running_request ? SIGNAL_EXECUTING_CODE : SIGNAL_READING_DATA;
+}
+
+void log_signal(const char* signal_name, sig_atomic_t moment) {
     const Cgi_request* request = front_state.current_cgi_request;
-    if (!request) {
+    if (moment == SIGNAL_OUTSIDE_REQUEST || !request) {
         front_log(&front_context, "%s received before or after processing request", signal_name);
         return;
     }
     front_log(&front_context, "%s received while %s. uri=%s, method=%s, cl=%llu", signal_name,
-              front_state.running_request ? "executing code" : "reading data", request->uri ? request->uri : "",
+              moment == SIGNAL_EXECUTING_CODE ? "executing code" : "reading data", request->uri ? request->uri : "",
               request->method ? request->method : "", static_cast<unsigned long long>(request->content_length));
 }
 
-void on_sigusr1(int) { log_signal("SIGUSR1"); }
+// The handlers only note what happened: logging is not safe inside them.
+void on_sigusr1(int) { pending_sigusr1 = signal_moment(); }
 
 void on_sigpipe(int) {
     Request* request = front_state.running_request;
+    // logs_sigpipe reads a plain field, which is safe here.
     if (request && request->logs_sigpipe())
-        log_signal("SIGPIPE");
+        pending_sigpipe = signal_moment();
     front_state.cancelled = true;
     if (request)
         request->set_interrupted();
@@ -135,11 +151,26 @@ void front_add_header(Front_context*, const char* name, const char* value, size_
 void front_send_header(Front_context*) {
     if (front_state.cgi_mode)
         fputc('\n', stdout);
+    front_log_pending_signals();
 }
 
 void front_send_body(Front_context*, const void* bytes, size_t length) {
     if (length)
         fwrite(bytes, 1, length, stdout);
+    front_log_pending_signals();
+}
+
+void front_log_pending_signals() {
+    // Each note is taken before its line is written, so a signal during the
+    // write is kept for the next time.
+    if (sig_atomic_t moment = pending_sigusr1) {
+        pending_sigusr1 = SIGNAL_NONE;
+        log_signal("SIGUSR1", moment);
+    }
+    if (sig_atomic_t moment = pending_sigpipe) {
+        pending_sigpipe = SIGNAL_NONE;
+        log_signal("SIGPIPE", moment);
+    }
 }
 
 size_t front_read_post(Front_context*, char* buffer, size_t max) {
@@ -165,32 +196,41 @@ char* front_get_env(Front_context*, const char* name) {
 char** front_environment(Front_context*) { return environ; }
 
 void front_vlog(Front_context*, const char* format, va_list args) {
-    FILE* file = open_log_file();
-    FILE* out = file ? file : stderr;
-    setvbuf(out, nullptr, _IONBF, 0);
-
+    // The whole line goes out in one write, so that lines of processes
+    // logging at the same time never interleave.
+    char line[log_line_size];
+    size_t length = 0;
     time_t now = time(nullptr);
-    const char* now_text = ctime(&now);
-    if (now_text && *now_text)
-        fprintf(out, "[%.*s] [%u] ", static_cast<int>(strlen(now_text) - 1), now_text,
-                static_cast<unsigned>(getpid()));
+    char now_text[32];
+    if (ctime_r(&now, now_text) && *now_text)
+        length += static_cast<size_t>(zv_snprintf(line, sizeof line, "[%.*s] [%u] ",
+                                                  static_cast<int>(strlen(now_text) - 1), now_text,
+                                                  static_cast<unsigned>(getpid())));
 
     char message[log_message_size];
-    size_t length = static_cast<size_t>(zv_vsnprintf(message, sizeof message, format, args));
-    length = squash_whitespace(message, message + length);
-    fwrite(message, 1, length, out);
+    size_t message_length = static_cast<size_t>(zv_vsnprintf(message, sizeof message, format, args));
+    message_length = squash_whitespace(message, message + message_length);
+    length += static_cast<size_t>(zv_snprintf(line + length, sizeof line - length, "%.*s",
+                                              static_cast<int>(message_length), message));
 
     if (const Cgi_request* request = front_state.current_cgi_request)
-        fprintf(out, " [uri=%s, method=%s, cl=%llu]", request->uri ? request->uri : "<unknown>",
-                request->method ? request->method : "<unknown>",
-                static_cast<unsigned long long>(request->content_length));
+        length += static_cast<size_t>(zv_snprintf(line + length, sizeof line - length, " [uri=%s, method=%s, cl=%llu]",
+                                                  request->uri ? request->uri : "<unknown>",
+                                                  request->method ? request->method : "<unknown>",
+                                                  static_cast<unsigned long long>(request->content_length)));
     else
-        fputs(" [no request info]", out);
-    fputc('\n', out);
+        length += static_cast<size_t>(zv_snprintf(line + length, sizeof line - length, " [no request info]"));
+    // zv_snprintf leaves the last byte free, so the line feed always fits.
+    line[length++] = '\n';
+
+    FILE* file = open_log_file();
+    int descriptor = file ? fileno(file) : STDERR_FILENO;
+    if (!file)
+        fflush(stderr);
+    ssize_t written = write(descriptor, line, length);
+    (void)written;  // nowhere left to report a failing log
     if (file)
         fclose(file);
-    else
-        fflush(stderr);
 }
 
 void front_log(Front_context* context, const char* format, ...) {

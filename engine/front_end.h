@@ -50,6 +50,10 @@ char** front_environment(Front_context* context);
 // One line in the log file. Formats into stack buffers only, so it also serves
 // the out-of-memory report.
 void front_log(Front_context* context, const char* format, ...) __attribute__((format(printf, 2, 3)));
+// Writes the log lines that signals asked for since the last time; called
+// where the process is at a safe point (after header and body writes, at
+// the end of the request).
+void front_log_pending_signals();
 void front_vlog(Front_context* context, const char* format, va_list args);
 // Logs the message, sends the fatal-error page and exits with code 1.
 [[noreturn]] void front_die(Front_context* context, const char* format, ...) __attribute__((format(printf, 2, 3)));

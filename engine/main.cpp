@@ -139,6 +139,7 @@ void run_request(Cgi_request& cgi_request, bool header_only) {
     set_current_request(&request);
     choose_config_script();
     request.run(front_state.config_path, front_state.config_must_exist, header_only);
+    front_log_pending_signals();
     set_current_request(nullptr);
     front_state.running_request = nullptr;
 }
@@ -188,6 +189,7 @@ int main(int argc, char** argv) {
         front_state.running_request = nullptr;
         send_last_resort_page(e, header_only);
     }
+    front_log_pending_signals();
     fflush(stdout);
     return 0;
 }

@@ -2,6 +2,7 @@
 // environment: what is not visible from outside the process.
 #include "engine/front_end.h"
 
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -97,4 +98,29 @@ TEST(FullPath, AbsoluteRelativeAndNull) {
     char cwd[1024];
     ASSERT_TRUE(getcwd(cwd, sizeof cwd));
     EXPECT_EQ(std::string(zv_full_path("b.z", buffer)), std::string(cwd) + "/b.z");
+}
+
+TEST(FullPath, TooLongIsRefusedNotCut) {
+    char buffer[zv_path_buffer_size];
+    std::string fits = "/" + std::string(zv_path_buffer_size - 2, 'a');
+    EXPECT_STREQ(zv_full_path(fits.c_str(), buffer), fits.c_str());
+    std::string too_long = fits + "b";
+    EXPECT_EQ(zv_full_path(too_long.c_str(), buffer), nullptr);
+    std::string relative(zv_path_buffer_size, 'r');
+    EXPECT_EQ(zv_full_path(relative.c_str(), buffer), nullptr);
+}
+
+TEST_F(Environment, SignalIsLoggedAtTheNextSafePointNotInItsHandler) {
+    std::string path = ::testing::TempDir() + "front_end_signal_test.log";
+    unlink(path.c_str());
+    setenv("CGI_ZORVEL_LOG", path.c_str(), 1);
+    const char* failed = nullptr;
+    ASSERT_TRUE(front_install_signal_handlers(&failed));
+    raise(SIGUSR1);
+    EXPECT_EQ(read_file(path), "");
+    front_log_pending_signals();
+    std::string log = read_file(path);
+    EXPECT_NE(log.find("SIGUSR1 received before or after processing request [no request info]\n"), std::string::npos);
+    front_log_pending_signals();
+    EXPECT_EQ(read_file(path), log);  // written once
 }
