@@ -16,7 +16,9 @@ const size_t number_buffer_size = 40;
 const String* VDouble::to_string() const {
     char buffer[number_buffer_size];
     bool fraction = std::fabs(value_ - std::trunc(value_)) > 1e-100;
-    size_t length = static_cast<size_t>(zv_snprintf(buffer, sizeof buffer, fraction ? "%g" : "%.0f", value_));
+    // A NaN is "nan" whatever its sign bit, which printf would show.
+    double shown = std::isnan(value_) ? std::fabs(value_) : value_;
+    size_t length = static_cast<size_t>(zv_snprintf(buffer, sizeof buffer, fraction ? "%g" : "%.0f", shown));
     String* text = new String();
     text->append_cstr_copy(buffer, length, L_CLEAN);
     return text;

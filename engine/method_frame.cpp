@@ -214,7 +214,9 @@ void VMethodFrame::bind_params(Value** values, int count) {
                         class_of() ? class_of()->name_cstr() : "", self_.type_name(), names, count);
     for (int i = 0; i < names; ++i)
         set_local(*method_.params->get(i), i < count ? fresh_if_number(values[i]) : &shared_vvoid());
-    if (!method_.rest_param)
+    // The rest parameter takes a value only when there are values beyond
+    // the names; otherwise its name reads like any other variable.
+    if (!method_.rest_param || count <= names)
         return;
     VHash* rest = new VHash();
     HashStringValue& elements = rest->modifiable_hash();
