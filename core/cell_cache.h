@@ -20,7 +20,7 @@ public:
     static void* take() {
         Cell* cell = head_;
         if (!cell)
-            return safe_malloc(Size);
+            return refill();
         head_ = cell->next;
         return cell;
     }
@@ -36,6 +36,19 @@ private:
         Cell* next;
     };
     static Cell* head_;
+
+    // Cells come from the collected heap in runs of this many, one
+    // allocation each: the first is returned, the rest go onto the list.
+    // The collector keeps a run while any of its cells is referenced, the
+    // list head included.
+    static const size_t run_length = 32;
+
+    static void* refill() {
+        char* run = static_cast<char*>(safe_malloc(Size * run_length));
+        for (size_t i = run_length - 1; i > 0; --i)
+            give(run + i * Size);
+        return run;
+    }
 };
 
 template <size_t Size> typename Cell_cache<Size>::Cell* Cell_cache<Size>::head_ = nullptr;

@@ -35,7 +35,8 @@ template <typename K> struct Hash_key {
     static bool equal(K a, K b) { return a == b; }
 };
 template <> struct Hash_key<CORD> {
-    static bool equal(CORD a, CORD b) { return CORD_cmp(a, b) == 0; }
+    // Interned names meet by pointer.
+    static bool equal(CORD a, CORD b) { return a == b || CORD_cmp(a, b) == 0; }
 };
 
 // What counts as "no value": putting it removes the key and getting an absent

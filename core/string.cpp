@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "core/exception.h"
+#include "core/hash.h"
 #include "core/text_format.h"
 
 namespace {
@@ -56,7 +57,7 @@ String::Chars::Chars(const char* text, size_t length) : body_(nullptr), hash_(0)
     length_ = length;
 }
 
-size_t String::Chars::length() const {
+size_t String::Chars::measure() const {
     if (!body_)
         return 0;
     if (CORD_is_node(body_))
@@ -66,7 +67,7 @@ size_t String::Chars::length() const {
     return length_;
 }
 
-uint32_t String::Chars::hash() const {
+uint32_t String::Chars::compute_hash() const {
     if (hash_ || !body_)
         return hash_;
     uint32_t hash = 0;
@@ -93,8 +94,8 @@ const char* String::Chars::flatten() {
 }
 
 String::Chars String::Chars::from_int(int n) {
-    char buffer[16];
-    int count = zv_snprintf(buffer, sizeof buffer, "%d", n);
+    char buffer[24];
+    size_t count = format_decimal(n, buffer);
     return with_length(safe_strdup(buffer, count), count);
 }
 
@@ -219,10 +220,51 @@ void String::check_fits(size_t count) const {
                     count, length, static_cast<size_t>(CORD_MAX_LEN));
 }
 
+size_t format_decimal(long long n, char* buffer) {
+    char digits[24];
+    size_t count = 0;
+    // Through unsigned, so that the most negative number has a magnitude.
+    unsigned long long magnitude = n < 0 ? 0ull - (unsigned long long)n : (unsigned long long)n;
+    do {
+        digits[count++] = char('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude);
+    size_t length = 0;
+    if (n < 0)
+        buffer[length++] = '-';
+    while (count)
+        buffer[length++] = digits[--count];
+    buffer[length] = 0;
+    return length;
+}
+
 String& String::from_int(int n, const char* format) {
     char buffer[40];
+    if (format[0] == '%' && format[1] == 'd' && format[2] == 0) {
+        size_t length = format_decimal(n, buffer);
+        return *new String(safe_strdup(buffer, length), length, L_CLEAN);
+    }
     int count = zv_snprintf(buffer, sizeof buffer, format, n);
     if (count <= 0)
         return *new String();
     return *new String(safe_strdup(buffer, count), count, L_CLEAN);
+}
+
+// ---------------------------------------------------------------------------
+// Interned names
+
+const String::Chars& interned_name(const String::Chars& name) {
+    // Static storage, which the collector scans: the table and the names in
+    // it stay for the process.
+    static HashString<const String::Chars*>* names = new HashString<const String::Chars*>();
+    if (name.is_empty())
+        return name;
+    if (const String::Chars* known = names->get(name))
+        return *known;
+    String::Chars* own = new (safe_malloc(sizeof(String::Chars))) String::Chars(name);
+    CORD_protect(own->body());
+    own->hash();
+    own->length();
+    names->put(*own, own);
+    return *own;
 }

@@ -20,6 +20,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "core/cord/cord.h"
 #include "core/language.h"
@@ -58,11 +59,11 @@ public:
 
         // Byte length: 0 when empty; for flat text strlen, computed once and
         // cached; for a node the rope's own length.
-        size_t length() const;
+        size_t length() const { return length_ && body_ && body_[0] ? length_ : measure(); }
 
         // The key hash of the body, computed once and cached; 0 stands for
         // "not computed", so a body whose hash is 0 is hashed at every call.
-        uint32_t hash() const;
+        uint32_t hash() const { return hash_ ? hash_ : compute_hash(); }
 
         // The body as one flat NUL-terminated text ("" when empty). A node is
         // flattened once and the flat copy becomes the body, with its length;
@@ -90,6 +91,10 @@ public:
         CORD body_;
         mutable uint32_t hash_;
         mutable uint64_t length_;
+
+        // The uncached paths of length and hash.
+        size_t measure() const;
+        uint32_t compute_hash() const;
 
         // A body whose byte length is known to be length when it is flat
         // (0: not known); a node keeps its own length.
@@ -312,6 +317,26 @@ private:
 
 // Whether the string's text equals text (a non-empty NUL-terminated literal),
 // whatever its languages.
-inline bool name_is(const String& name, const char* text) { return CORD_cmp(name.body(), text) == 0; }
+inline bool name_is(const String& name, const char* text) {
+    CORD body = name.body();
+    if (!body)
+        return false;
+    // Flat text, the usual case: most names differ in the first byte.
+    if (body[0] != 0)
+        return body[0] == text[0] && std::strcmp(body + 1, text + 1) == 0;
+    return CORD_cmp(body, text) == 0;
+}
+
+// Writes n in decimal, as "%lld" does, with a NUL after it into buffer (at
+// least 21 bytes); returns the number of digits and sign written.
+size_t format_decimal(long long n, char* buffer);
+
+// The one body of each name text that compiled code and class tables use:
+// equal names given here come back as the same rope, with its hash and
+// length cached, so that table lookups meet them by pointer before any text
+// comparison. For the names the compiler and the class set-up make, not for
+// texts computed while scripts run: the table keeps every name it was given
+// for the life of the process.
+const String::Chars& interned_name(const String::Chars& name);
 
 #endif

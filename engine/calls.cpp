@@ -318,7 +318,11 @@ Outcome Request::evaluate(Value& value, bool use_code_frame) {
         return frame.outcome();
     }
     WWrapper wrapper(outer);
-    run_code_into(*junction->code(), wrapper, true);
+    write_context_ = &wrapper;
+    enter_nested_run();
+    if (!run_lone_read(*this, *junction->code()))
+        run_code(*junction->code());
+    leave_nested_run();
     return wrapper.outcome();
 }
 

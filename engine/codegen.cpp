@@ -99,10 +99,59 @@ bool text_equals(const String* text, const char* expected) {
     return text && strcmp(text->flatten(), expected) == 0;
 }
 
+// Makes the name literal that ends code (the last word) share the interned
+// body of its text, so that the tables it is looked up in meet it by pointer.
+void intern_name_at(Compiled_code& code, size_t index) {
+    Value* literal = code.get(index).literal;
+    if (!literal || !literal->holds_string())
+        return;
+    const String& text = static_cast<VString*>(literal)->string();
+    if (text.is_empty() || text.langs().is_rope())
+        return;
+    const String::Chars& interned = interned_name(text.chars());
+    if (interned.body() == text.body())
+        return;
+    code.set(index, Code_word::of_literal(new VString(*new String(interned, text.langs().letter()))));
+}
+
+void intern_last_name(Compiled_code& code) {
+    if (code.count() > 0)
+        intern_name_at(code, code.count() - 1);
+}
+
+// Texts given as call parameters up to this length may be names (^for[i]
+// stores its counter under one): they are interned like names.
+const size_t longest_parameter_name = 32;
+
+// Interns the short text literals among a call's parameters, which is flat
+// code: one operation for each value.
+void intern_parameter_names(Compiled_code& parameters) {
+    size_t count = parameters.count();
+    for (size_t i = 0; i < count;) {
+        uint32_t op = parameters.op_at(i);
+        Operand_kind kinds[5];
+        int operands = operation_operands(op, kinds);
+        if (op == LIT_AT && i + 2 < count) {
+            Value* literal = parameters.get(i + 2).literal;
+            if (literal && literal->holds_string() &&
+                static_cast<VString*>(literal)->string().byte_length() <= longest_parameter_name)
+                intern_name_at(parameters, i + 2);
+        }
+        i += 1 + operands;
+    }
+}
+
 // op followed by the position and literal of the plain name at word.
 void append_named_op(Compiled_code& code, Operation op, const Compiled_code& name, size_t word) {
     code.append_op(op);
     append_code_slice(code, name, word + 1, 2);
+    intern_last_name(code);
+}
+
+// The position and literal of a name at word of other, interned.
+void append_name_slice(Compiled_code& code, const Compiled_code& other, size_t word) {
+    append_code_slice(code, other, word, 2);
+    intern_last_name(code);
 }
 
 // Whether path starts with two plain names, each followed by FETCH.
@@ -154,14 +203,14 @@ Compiled_code* code_read_path(Compile_state& state, Compiled_code* path) {
         return result;
     if (starts_with_two_plain_names(*path, length)) {
         append_named_op(*result, FETCH_PATH2, *path, 0);
-        append_code_slice(*result, *path, 5, 2);
+        append_name_slice(*result, *path, 5);
         append_code_slice(*result, *path, 8, -1);
         return result;
     }
     if (length == 10 && is_plain_name_at(*path, 0) && op_is(*path, 3, FETCH) && op_is(*path, 4, READ_CTX) &&
         op_is(*path, 5, LIT_AT) && op_is(*path, 8, FETCH) && op_is(*path, 9, FETCH)) {
         append_named_op(*result, FETCH_INDIRECT, *path, 0);
-        append_code_slice(*result, *path, 6, 2);
+        append_name_slice(*result, *path, 6);
         return result;
     }
     if (length > 3 && is_plain_name_at(*path, 0) && op_is(*path, 3, FETCH)) {
@@ -289,6 +338,8 @@ Compiled_code* code_collect_text(Compiled_code* codes) {
 }
 
 Compiled_code* code_fetch(Compiled_code* name) {
+    if (name->count() == 3 && name->op_at(0) == LIT_AT)
+        intern_last_name(*name);
     name->append_op(FETCH);
     return name;
 }
@@ -370,10 +421,12 @@ Compiled_code* code_call(Compiled_code* name, Compiled_code* parameters) {
         if (text && text->is_empty())
             parameters = nullptr;
     }
+    if (parameters)
+        intern_parameter_names(*parameters);
     Compiled_code* result = new_code();
     if (is_constructor_name(*name)) {
         append_named_op(*result, NEW_OBJECT, *name, 0);
-        append_code_slice(*result, *name, 5, 2);
+        append_name_slice(*result, *name, 5);
         result->append_code_word(parameters);
         return result;
     }

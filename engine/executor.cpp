@@ -8,6 +8,7 @@
 #include "core/vint.h"
 #include "core/vstring.h"
 #include "engine/junction.h"
+#include "engine/main_operators.h"
 #include "engine/method.h"
 #include "engine/method_frame.h"
 #include "engine/request.h"
@@ -96,6 +97,71 @@ void call_without_frame(Request& request, Junction& junction, const Compiled_cod
     free_parameter_closures(parameters, values, count, request.write_context()->value());
 }
 
+// ^if whose parameters are all blocks of code, with the bodies as {...}: run
+// in place, without the call's frame and without a junction for each block.
+// The blocks would be junctions over the very contexts current now, run
+// through Request::evaluate (conditions, into a wrapper) and
+// Request::evaluate_into_context (bodies, which write where the call
+// writes), so the code of each runs here as it would run there, under the
+// recursion guard as there.
+class In_place_if {
+public:
+    // The blocks of parameters when the call can run in place, else false.
+    bool take(const Compiled_code* parameters) {
+        if (!parameters)
+            return false;
+        const Code_word* word = parameters->begin();
+        const Code_word* end = parameters->end();
+        count_ = 0;
+        while (word < end) {
+            uint32_t op = word->op();
+            if ((op != MAKE_CODE_CLOSURE && op != MAKE_EXPR_CLOSURE) || count_ == capacity || word + 1 >= end)
+                return false;
+            blocks_[count_] = word[1].code;
+            expression_[count_++] = op == MAKE_EXPR_CLOSURE;
+            word += 2;
+        }
+        // A body given as (...) is written as a value: the general call.
+        for (int index = 1; index < count_; index += 2)
+            if (expression_[index])
+                return false;
+        if (count_ % 2 == 1 && expression_[count_ - 1])
+            return false;
+        return true;
+    }
+
+    void run(Request& request, Junction& junction) {
+        junction.method()->check_param_count(*junction.self(), count_);
+        int index = 0;
+        for (; index + 1 < count_; index += 2)
+            if (condition_holds(request, *blocks_[index])) {
+                run_body(request, *blocks_[index + 1]);
+                return;
+            }
+        if (index < count_)
+            run_body(request, *blocks_[index]);
+    }
+
+private:
+    static const int capacity = 16;
+    const Compiled_code* blocks_[capacity];
+    bool expression_[capacity];
+    int count_ = 0;
+
+    static bool condition_holds(Request& request, const Compiled_code& code) {
+        Contexts_guard guard(request);
+        WWrapper wrapper(request.write_context());
+        request.set_contexts(request.method_frame(), request.read_context(), &wrapper);
+        request.run_code_guarded(code);
+        return wrapper.outcome().as_value().to_bool();
+    }
+
+    static void run_body(Request& request, const Compiled_code& code) {
+        Contexts_guard guard(request);
+        request.run_code_guarded(code);
+    }
+};
+
 // Whether value's operand form is a copy made just now: for the executor's
 // own number types.
 bool copies_as_operand(const Value& value) { return VDouble::is(value) || VInt::is(value); }
@@ -180,6 +246,41 @@ Value* last_fresh_expression_value() { return last_fresh_expression; }
 
 void set_last_fresh_expression_value(Value* value) { last_fresh_expression = value; }
 
+bool run_lone_read(Request& request, const Compiled_code& code) {
+    if (code.count() != 5)
+        return false;
+    const Code_word* words = code.begin();
+    if (words[0].op() != ENTER_EXPR || words[1].op() != FETCH_READ_CTX || words[4].op() != EMIT_EXPR)
+        return false;
+    WContext& context = *request.write_context();
+    context.set_in_expression(true);
+    Source_pos position = words[2].position();
+    const String* name = nullptr;
+    try {
+        name = &words[3].literal->string_or_throw();
+        bool fresh;
+        VMethodFrame* lender;
+        Value& element = read_element_noting_fresh(request, *request.read_context(), *name, fresh, &lender);
+        // EMIT_EXPR, with the record FETCH_READ_CTX would have left.
+        context.set_in_expression(false);
+        Value* operand = &element;
+        bool made = fresh;
+        if (!fresh) {
+            if (lender)
+                lender->reown(&element);
+            operand = &element.to_expr_operand(false);
+            made = operand != &element && copies_as_operand(element);
+        }
+        context.keep_value(*operand);
+        set_last_fresh_expression_value(made ? operand : nullptr);
+    } catch (const Exception&) {
+        if (name)
+            request.trace().push(name, position);
+        throw;
+    }
+    return true;
+}
+
 void run_invoke(Request& request, const Compiled_code* parameters, bool emit) {
     run_invoke_noting_fresh(request, parameters, emit);
 }
@@ -194,7 +295,11 @@ bool run_invoke_noting_fresh(Request& request, const Compiled_code* parameters, 
     }
     Method& method = const_cast<Method&>(*junction->method());
     if (emit && method.call_optimization == Method::CO_WITHOUT_FRAME && method.native) {
-        call_without_frame(request, *junction, parameters);
+        In_place_if in_place;
+        if (method.native == main_if && in_place.take(parameters))
+            in_place.run(request, *junction);
+        else
+            call_without_frame(request, *junction, parameters);
         return false;
     }
     VMethodFrame frame(method, request.method_frame(), *junction->self());

@@ -92,6 +92,11 @@ Value& read_element_noting_fresh(Request& request, Value& container, const Strin
 // INVOKE and INVOKE_EMIT; true when INVOKE pushed a number that nothing else
 // holds (an owned $result of the ended frame).
 bool run_invoke_noting_fresh(Request& request, const Compiled_code* parameters, bool emit);
+// Runs code as Request::run_code would when it is an expression of one
+// variable read (ENTER_EXPR, FETCH_READ_CTX, EMIT_EXPR), the form of every
+// ($name) parameter, into the current write context; false, with nothing
+// done, for code of any other form.
+bool run_lone_read(Request& request, const Compiled_code& code);
 // AND_THEN and OR_ELSE: pop the right code, then left.
 void run_logical_operator(Request& request, Operation op);
 

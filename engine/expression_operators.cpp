@@ -3,6 +3,7 @@
 // directories and the request URI.
 #include <climits>
 #include <cmath>
+#include <cstdint>
 
 #include "core/exception.h"
 #include "core/file_access.h"
@@ -52,6 +53,21 @@ int int_value(Operation op, int left, int right) {
     }
 }
 
+// fmod, computed in integers when both operands are whole numbers that
+// doubles hold exactly: the same value, zero keeping the dividend's sign.
+double remainder_of(double left, double right) {
+    const double exact_limit = 9007199254740992.0;  // 2^53
+    if (left > -exact_limit && left < exact_limit && right > -exact_limit && right < exact_limit) {
+        int64_t l = (int64_t)left;
+        int64_t r = (int64_t)right;
+        if ((double)l == left && (double)r == right) {
+            int64_t remainder = l % r;
+            return remainder != 0 ? (double)remainder : std::copysign(0.0, left);
+        }
+    }
+    return fmod(left, right);
+}
+
 double double_value(Operation op, double left, double right) {
     switch (op) {
     case MINUS:
@@ -67,7 +83,7 @@ double double_value(Operation op, double left, double right) {
     default:
         if (right == 0)
             zero_division("Modulus by zero");
-        return fmod(left, right);
+        return remainder_of(left, right);
     }
 }
 

@@ -106,6 +106,17 @@ Value* VMethodFrame::get_local(const String::Chars& key) const {
     return overflow_locals_ ? overflow_locals_->get(key) : nullptr;
 }
 
+Value** VMethodFrame::inline_slot(const String::Chars& key) {
+    uint32_t hash = key.hash();
+    CORD body = key.body();
+    for (int i = 0; i < inline_count_; ++i) {
+        Inline_local& local = inline_locals_[i];
+        if (local.hash == hash && same_name(local.body, body))
+            return &local.value;
+    }
+    return nullptr;
+}
+
 void VMethodFrame::put_local(const String::Chars& key, Value* value) {
     uint32_t hash = key.hash();
     CORD body = key.body();
@@ -160,11 +171,16 @@ void VMethodFrame::set_local(const String& name, Value* value) {
 }
 
 bool VMethodFrame::store_owned(const String& name, Value& value) {
-    Value* old = has_locals_ ? get_local(name.chars()) : nullptr;
+    // One look at the inline locals finds the local and stores over it.
+    Value** slot = has_locals_ ? inline_slot(name.chars()) : nullptr;
+    Value* old = slot ? *slot : has_locals_ && overflow_locals_ ? overflow_locals_->get(name.chars()) : nullptr;
     if (!old && !all_locals_)
         return false;
     has_locals_ = true;
-    put_local(name.chars(), &value);
+    if (slot)
+        *slot = &value;
+    else
+        put_local(name.chars(), &value);
     if (old && disown(old))
         delete old;
     if (owned_count_ < owned_capacity) {

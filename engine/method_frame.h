@@ -110,6 +110,9 @@ private:
     Value* get_local(const String::Chars& key) const;
     // Sets a local; null removes it.
     void put_local(const String::Chars& key, Value* value);
+    // The value slot of the key among the inline locals, null when the key
+    // has none there.
+    Value** inline_slot(const String::Chars& key);
     // The local's value, without giving it up.
     Value* peek_result() const;
 };

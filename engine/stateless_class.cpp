@@ -65,7 +65,11 @@ Element_store VStateless_class::write_element_for(Value& self, const String& nam
     self.throw_with_type("element can not be stored to %s", &name);
 }
 
-void VStateless_class::put_method(const String& name, Method* method) { methods_.put(name.chars(), method); }
+// Method names are interned, so that calls naming them by an interned
+// literal find them by pointer.
+void VStateless_class::put_method(const String& name, Method* method) {
+    methods_.put(interned_name(name.chars()), method);
+}
 
 Value* VStateless_class::new_instance(Pool&) { return nullptr; }
 
