@@ -431,6 +431,16 @@ void Request::run_code(const Compiled_code& code) {
     Fresh_numbers fresh;
     bool element_fresh = false;
     VMethodFrame* lender = nullptr;
+    // Pushes the element of that name of a local container, noting whether
+    // the stack alone holds it now or a frame lends it.
+    auto push_local_element = [&](Value& container) {
+        Value& element = read_element_noting_fresh(*this, container, *name, element_fresh, &lender);
+        if (element_fresh)
+            fresh.add(stack.count(), &element);
+        else if (lender)
+            fresh.add_lent(stack.count(), &element, *lender);
+        stack.push(&element);
+    };
 #define POSITIONED_NAME() (position = (word++)->position(), name = &(word++)->literal->string_or_throw())
     try {
         while (word < end) {
@@ -517,30 +527,18 @@ void Request::run_code(const Compiled_code& code) {
                 }
                 break;
             }
-            case FETCH_READ_CTX: {
+            case FETCH_READ_CTX:
                 POSITIONED_NAME();
-                Value& element = read_element_noting_fresh(*this, *read_context_, *name, element_fresh, &lender);
-                if (element_fresh)
-                    fresh.add(stack.count(), &element);
-                else if (lender)
-                    fresh.add_lent(stack.count(), &element, *lender);
-                stack.push(&element);
+                push_local_element(*read_context_);
                 break;
-            }
             case FETCH_READ_CTX_EMIT:
                 POSITIONED_NAME();
                 write_context_->write_any(read_element(*read_context_, *name), language_);
                 break;
-            case FETCH_FRAME: {
+            case FETCH_FRAME:
                 POSITIONED_NAME();
-                Value& element = read_element_noting_fresh(*this, *method_frame_, *name, element_fresh, &lender);
-                if (element_fresh)
-                    fresh.add(stack.count(), &element);
-                else if (lender)
-                    fresh.add_lent(stack.count(), &element, *lender);
-                stack.push(&element);
+                push_local_element(*method_frame_);
                 break;
-            }
             case FETCH_PATH2:
             case FETCH_PATH2_EMIT: {
                 POSITIONED_NAME();
