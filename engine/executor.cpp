@@ -50,14 +50,6 @@ void bind_from_stack(Request& request, VMethodFrame& frame, const Compiled_code*
     frame.bind_params(stack.items() + height, (int)(stack.count() - height));
 }
 
-void write_outcome(Request& request, const Outcome& outcome) {
-    WContext& context = *request.write_context();
-    if (outcome.value)
-        context.write_any(*outcome.value, keep_appended);
-    else
-        context.append_string(*outcome.text, keep_appended);
-}
-
 // Frees the code junctions that the parameter code made for one call, once
 // the call has returned. The parameter code of a call is flat: one operation
 // for each value, so the i-th value is a junction made for this call exactly
@@ -326,7 +318,7 @@ bool run_invoke_noting_fresh(Request& request, const Compiled_code* parameters, 
         stack.push(&outcome.as_value());
         return owned_result;
     }
-    write_outcome(request, outcome);
+    request.write_context()->write_outcome(outcome);
     // A number is written as its text: the number itself is dead.
     if (owned_result)
         delete outcome.value;
@@ -364,7 +356,7 @@ void run_new_object(Request& request, const String& class_name, const String& co
     Outcome outcome = frame.outcome();
     free_parameter_closures(parameters, values, count, outcome.value);
     if (emit)
-        write_outcome(request, outcome);
+        request.write_context()->write_outcome(outcome);
     else
         request.stack().push(&outcome.as_value());
 }

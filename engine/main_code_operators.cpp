@@ -57,12 +57,12 @@ void main_try(Request& request, Call_params& params) {
         throw;
     }
     if (!finally_code) {
-        write_outcome_here(request, result.outcome);
+        request.write_context()->write_outcome(result.outcome);
         return;
     }
     Outcome finally_outcome = run_finally(request, *finally_code);
-    write_outcome_here(request, result.outcome);
-    write_outcome_here(request, finally_outcome);
+    request.write_context()->write_outcome(result.outcome);
+    request.write_context()->write_outcome(finally_outcome);
 }
 
 void main_throw(Request&, Call_params& params) {

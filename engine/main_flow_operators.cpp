@@ -12,7 +12,6 @@
 #include "engine/main_operators.h"
 #include "engine/method_frame.h"
 #include "engine/request.h"
-#include "engine/run_with_catch.h"
 
 namespace {
 
@@ -61,10 +60,10 @@ private:
             return;
         if (outcome.text) {
             if (wrote_text_)
-                write_outcome_here(request_, request_.evaluate(*separator_, true));
+                request_.write_context()->write_outcome(request_.evaluate(*separator_, true));
             wrote_text_ = true;
         }
-        write_outcome_here(request_, outcome);
+        request_.write_context()->write_outcome(outcome);
     }
 };
 

@@ -12,7 +12,6 @@
 #include "engine/method.h"
 #include "engine/method_frame.h"
 #include "engine/request.h"
-#include "engine/run_with_catch.h"
 #include "engine/stateless_class.h"
 
 namespace {
@@ -111,5 +110,5 @@ void main_process(Request& request, Call_params& params) {
     VMethodFrame frame(*main, caller, target);
     frame.bind_no_params();
     request.call_in_frame(frame);
-    write_outcome_here(request, frame.outcome());
+    request.write_context()->write_outcome(frame.outcome());
 }

@@ -9,7 +9,6 @@
 #include "engine/junction.h"
 #include "engine/main_operators.h"
 #include "engine/request.h"
-#include "engine/run_with_catch.h"
 
 namespace {
 
@@ -79,7 +78,7 @@ void main_switch(Request& request, Call_params& params) {
     Value* chosen = data.found ? data.found : data.default_result;
     if (!chosen)
         return;
-    write_outcome_here(request, request.evaluate(*chosen, true));
+    request.write_context()->write_outcome(request.evaluate(*chosen, true));
 }
 
 void main_case(Request& request, Call_params& params) {

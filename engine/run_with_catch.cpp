@@ -57,14 +57,6 @@ bool read_handled(VHash& details, bool accept_string, const String** handled_str
 
 Outcome evaluate_in_code_frame(Request& request, Value& body) { return request.evaluate(body, true); }
 
-void write_outcome_here(Request& request, const Outcome& outcome) {
-    WContext& context = *request.write_context();
-    if (outcome.value)
-        context.write_any(*outcome.value, keep_appended);
-    else
-        context.append_string(*outcome.text, keep_appended);
-}
-
 Catch_result run_with_catch(Request& request, Body_evaluator evaluator, Value& body, Value* catch_code,
                             bool accept_string) {
     if (!catch_code)

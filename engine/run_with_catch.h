@@ -32,8 +32,4 @@ Outcome evaluate_in_code_frame(Request& request, Value& body);
 Catch_result run_with_catch(Request& request, Body_evaluator evaluator, Value& body, Value* catch_code,
                             bool accept_string);
 
-// Writes an outcome into the current write context, keeping its languages:
-// a text is appended, a value written.
-void write_outcome_here(Request& request, const Outcome& outcome);
-
 #endif

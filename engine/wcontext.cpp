@@ -88,3 +88,10 @@ void WContext::release_junctions() {
         Junction::rebind(*junction, parent_);
     free_junction_list(list);
 }
+
+void WContext::write_outcome(const Outcome& outcome) {
+    if (outcome.value)
+        write_any(*outcome.value, keep_appended);
+    else
+        append_string(*outcome.text, keep_appended);
+}

@@ -49,6 +49,9 @@ public:
     virtual void write_any(Value& value, Language language);
     // The kept value, else the text, else an empty String.
     virtual Outcome outcome() const;
+    // Writes an outcome keeping its languages: its value with write_any,
+    // else its text with append_string.
+    void write_outcome(const Outcome& outcome);
 
     WContext* parent() const { return parent_; }
     // The text written, null while nothing was.
