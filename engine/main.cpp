@@ -130,18 +130,30 @@ void start_collector_quickly() {
     GC_init();
 }
 
+// The request of this process, null before it is built and once destroyed.
+Request* built_request = nullptr;
+
 // Builds the request in the mode's default output language and runs it with
 // the chosen configuration script.
 void run_request(Cgi_request& cgi_request, bool header_only) {
-    Request& request =
-        *new Request(&front_context, cgi_request, front_state.cgi_mode ? L_OPTIMIZED_HTML : L_AS_IS);
-    front_state.running_request = &request;
-    set_current_request(&request);
+    built_request = new Request(&front_context, cgi_request, front_state.cgi_mode ? L_OPTIMIZED_HTML : L_AS_IS);
+    front_state.running_request = built_request;
+    set_current_request(built_request);
     choose_config_script();
-    request.run(front_state.config_path, front_state.config_must_exist, header_only);
+    built_request->run(front_state.config_path, front_state.config_must_exist, header_only);
     front_log_pending_signals();
     set_current_request(nullptr);
     front_state.running_request = nullptr;
+}
+
+// Destroys the request, which runs its cleanups. The pointer is cleared
+// first, so a cleanup that fails never leads to a second destruction.
+void destroy_request() {
+    Request* request = built_request;
+    built_request = nullptr;
+    front_state.running_request = nullptr;
+    set_current_request(nullptr);
+    delete request;
 }
 
 }  // namespace
@@ -185,8 +197,16 @@ int main(int argc, char** argv) {
         run_request(cgi_request, header_only);
         process_done();
         zv_net_cleanup();
+        destroy_request();
     } catch (const Exception& e) {
-        front_state.running_request = nullptr;
+        try {
+            destroy_request();
+        } catch (const Exception& cleanup_failure) {
+            // The page tells of the first failure; the log keeps this one.
+            front_log(&front_context, "request cleanup failed: %s",
+                      cleanup_failure.comment() && *cleanup_failure.comment() ? cleanup_failure.comment()
+                                                                               : "<no comment>");
+        }
         send_last_resort_page(e, header_only);
     }
     front_log_pending_signals();

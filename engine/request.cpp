@@ -6,7 +6,9 @@
 
 #include "core/exception.h"
 #include "core/memory.h"
+#include "core/xml_bridge.h"
 #include "engine/executor.h"
+#include "engine/front_end.h"
 #include "engine/method.h"
 #include "engine/method_frame.h"
 #include "engine/stateless_class.h"
@@ -54,6 +56,11 @@ void Trace_stack::push(const String* name, Source_pos position) {
 Request::Request() {
     file_names_.push(new String("UNKNOWN", L_CLEAN));
     file_names_.push(new String("-body of process-", L_CLEAN));
+}
+
+Request::~Request() noexcept(false) {
+    if (have_xml_generic_errors())
+        front_log(front_context_, "warning: unreported xmlGenericErrors: %s", take_xml_generic_errors());
 }
 
 unsigned Request::register_file(const String& name) {

@@ -104,6 +104,9 @@ public:
     };
 
     Request();
+    // Logs XML errors nobody reported, then runs the cleanups of the pool;
+    // a cleanup's failure goes on to the caller.
+    ~Request() noexcept(false);
     // The request of one run of the process: its description from the
     // front end and the default output language.
     Request(Front_context* front_context, Cgi_request& cgi_request, Language default_language);
