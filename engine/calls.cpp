@@ -309,6 +309,15 @@ Outcome Request::evaluate(Value& value, bool use_code_frame) {
     if (!junction->is_code())
         return {nullptr, &value};
     check_alive(*junction);
+    // A ($name) of a number local: the copy its run would keep, without the
+    // wrapper to run it in.
+    if (!(use_code_frame && junction->write_context()))
+        if (Value* number = lone_read_number(*junction->code(), junction->read_context())) {
+            enter_nested_run();
+            Value& copy = copy_lone_read_number(*junction->read_context(), *number);
+            leave_nested_run();
+            return {nullptr, &copy};
+        }
     Contexts_guard guard(*this);
     WContext* outer = write_context_;
     set_contexts(junction->method_frame(), junction->read_context(), outer);

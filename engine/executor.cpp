@@ -273,6 +273,24 @@ bool run_lone_read(Request& request, const Compiled_code& code) {
     return true;
 }
 
+Value* lone_read_number(const Compiled_code& code, Value* read_context) {
+    if (code.count() != 5 || !read_context || !VMethodFrame::is(*read_context))
+        return nullptr;
+    const Code_word* words = code.begin();
+    if (words[0].op() != ENTER_EXPR || words[1].op() != FETCH_READ_CTX || words[4].op() != EMIT_EXPR)
+        return nullptr;
+    const Value* literal = words[3].literal;
+    if (!literal || !literal->holds_string())
+        return nullptr;
+    return static_cast<VMethodFrame*>(read_context)->number_local(static_cast<const VString*>(literal)->string());
+}
+
+Value& copy_lone_read_number(Value& read_context, Value& number) {
+    Value* copy = static_cast<VMethodFrame&>(read_context).copy_of_number_local(number);
+    set_last_fresh_expression_value(copy);
+    return *copy;
+}
+
 void run_invoke(Request& request, const Compiled_code* parameters, bool emit) {
     run_invoke_noting_fresh(request, parameters, emit);
 }

@@ -97,6 +97,13 @@ bool run_invoke_noting_fresh(Request& request, const Compiled_code* parameters, 
 // ($name) parameter, into the current write context; false, with nothing
 // done, for code of any other form.
 bool run_lone_read(Request& request, const Compiled_code& code);
+// When code is of the form run_lone_read runs and the variable it reads is
+// a number among the locals of read_context, a method frame: that local,
+// else null. Nothing changes.
+Value* lone_read_number(const Compiled_code& code, Value* read_context);
+// The value such a run would keep, made without running it: the copy of
+// the number, noted as last_fresh_expression_value.
+Value& copy_lone_read_number(Value& read_context, Value& number);
 // AND_THEN and OR_ELSE: pop the right code, then left.
 void run_logical_operator(Request& request, Operation op);
 

@@ -95,9 +95,11 @@ void drop_if_fresh(Value& operand, bool fresh) {
 
 // The result of an operator as a number of type T: a fresh operand of that
 // very type is reused for it (nothing else holds it), else a new one is made;
-// a fresh operand not reused is freed.
+// a fresh operand not reused is freed. Inlined into each operator, as it
+// runs for every arithmetic result.
 template <typename T, typename N>
-Value& number_result(Value& left, bool left_fresh, Value& right, bool right_fresh, N number) {
+[[gnu::always_inline]] inline Value& number_result(Value& left, bool left_fresh, Value& right, bool right_fresh,
+                                                   N number) {
     T* reused = nullptr;
     if (left_fresh && T::is(left)) {
         reused = static_cast<T*>(&left);
@@ -149,7 +151,9 @@ void run_unary_operator(Request& request, Operation op, Fresh_numbers& fresh) {
     Value_stack& stack = request.stack();
     size_t at = stack.count() - 1;
     Value& x = stack.pop();
-    bool x_fresh = fresh.take(at, &x);
+    // A lent local goes back to its frame: only a fresh number is the
+    // operator's to reuse or free.
+    bool x_fresh = fresh.take(at, &x) == Fresh_numbers::FRESH;
     Value* result;
     switch (op) {
     case NEGATE:
@@ -191,8 +195,8 @@ void run_binary_operator(Request& request, Operation op, Fresh_numbers& fresh) {
     size_t right_at = stack.count() - 1;
     Value& right = stack.pop();
     Value& left = stack.pop();
-    bool right_fresh = fresh.take(right_at, &right);
-    bool left_fresh = fresh.take(right_at - 1, &left);
+    bool right_fresh = fresh.take(right_at, &right) == Fresh_numbers::FRESH;
+    bool left_fresh = fresh.take(right_at - 1, &left) == Fresh_numbers::FRESH;
     Value* result;
     if (op >= MINUS && op <= REMAINDER) {
         double l = left.to_double();

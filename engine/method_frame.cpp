@@ -17,8 +17,20 @@
 namespace {
 
 const String& result_name() {
-    static const String* name = new String("result", L_CLEAN);
+    // Interned, so that it meets the compiled code's $result by pointer.
+    static const String* name = new String(interned_name(String("result", L_CLEAN).chars()), L_CLEAN);
     return *name;
+}
+
+// Whether name is "caller" or "self", the frame's own two names. Flat text
+// that starts with neither letter is told at its first byte; inlined, as
+// every read of a frame asks it.
+[[gnu::always_inline]] inline bool names_caller_or_self(const String& name) {
+    CORD body = name.body();
+    if (!body || (body[0] != 0 && body[0] != 'c' && body[0] != 's'))
+        return false;
+    size_t length = name.byte_length();
+    return (length == 6 && name_is(name, "caller")) || (length == 4 && name_is(name, "self"));
 }
 
 // A number bound as a parameter is a fresh value, so that methods changing
@@ -31,7 +43,38 @@ Value* fresh_if_number(Value* value) {
     return value;
 }
 
+// Gives the declared names the interned bodies of their texts, so that the
+// locals made from them meet the names of compiled code by pointer. The
+// texts stay the same.
+void intern_names(Array<const String*>* names) {
+    if (!names)
+        return;
+    for (size_t i = 0; i < names->count(); ++i) {
+        const String& name = *(*names)[i];
+        if (name.is_empty() || name.langs().is_rope())
+            continue;
+        const String::Chars& interned = interned_name(name.chars());
+        if (interned.body() != name.body())
+            (*names)[i] = new String(interned, name.langs().letter());
+    }
+}
+
 }  // namespace
+
+// A method's start locals, in the slot its address picks. They are its
+// declared locals, each void, then $result not set unless the method
+// never sets it; the names and the two voids never change, so a copy is
+// what building them again would make. A method that loses its slot
+// builds them again, interning its names once more, which changes nothing.
+struct VMethodFrame::Start_locals {
+    const Method* method;
+    const Array<const String*>* locals;
+    bool with_result;
+    int count;
+    Inline_local items[inline_capacity];
+};
+
+VMethodFrame::Start_locals VMethodFrame::start_locals_[64];
 
 void make_numbers_fresh(Value** values, int count) {
     for (int i = 0; i < count; ++i)
@@ -54,11 +97,29 @@ VMethodFrame::VMethodFrame(Method& method, VMethodFrame* caller, Value& self)
     if (method.max_params != 0)
         return;
     has_locals_ = true;
+    bool with_result = method.result_usage != Method::RU_NO_RESULT;
+    Start_locals& start = start_locals_[((uintptr_t)&method * 0x9E3779B97F4A7C15u) >> 58];
+    if (start.method == &method && start.locals == method.locals && start.with_result == with_result) {
+        inline_count_ = start.count;
+        for (int i = 0; i < inline_count_; ++i)
+            inline_locals_[i] = start.items[i];
+        return;
+    }
+    intern_names(method.params);
+    intern_names(method.locals);
     if (method.locals)
         for (const String* name : *method.locals)
             put_local(name->chars(), &shared_vvoid());
-    if (method.result_usage != Method::RU_NO_RESULT)
+    if (with_result)
         put_local(result_name().chars(), &result_not_set());
+    if (overflow_locals_)
+        return;
+    start.method = &method;
+    start.locals = method.locals;
+    start.with_result = with_result;
+    start.count = inline_count_;
+    for (int i = 0; i < inline_count_; ++i)
+        start.items[i] = inline_locals_[i];
 }
 
 VMethodFrame::~VMethodFrame() {
@@ -81,9 +142,9 @@ struct Equal_names {
 };
 Equal_names equal_names[512];
 
-bool same_name(CORD first, CORD second) {
-    if (first == second)
-        return true;
+// Called once the hashes matched and the ropes differ; kept out of line so
+// that the lookups around it stay small.
+[[gnu::noinline]] bool same_name_text(CORD first, CORD second) {
     Equal_names& slot = equal_names[(((uintptr_t)first >> 4) ^ ((uintptr_t)second >> 3)) % 512];
     if (slot.first == first && slot.second == second)
         return true;
@@ -100,7 +161,7 @@ Value* VMethodFrame::get_local(const String::Chars& key) const {
     CORD body = key.body();
     for (int i = 0; i < inline_count_; ++i) {
         const Inline_local& local = inline_locals_[i];
-        if (local.hash == hash && same_name(local.body, body))
+        if (local.body == body || (local.hash == hash && same_name_text(local.body, body)))
             return local.value;
     }
     return overflow_locals_ ? overflow_locals_->get(key) : nullptr;
@@ -111,7 +172,7 @@ Value** VMethodFrame::inline_slot(const String::Chars& key) {
     CORD body = key.body();
     for (int i = 0; i < inline_count_; ++i) {
         Inline_local& local = inline_locals_[i];
-        if (local.hash == hash && same_name(local.body, body))
+        if (local.body == body || (local.hash == hash && same_name_text(local.body, body)))
             return &local.value;
     }
     return nullptr;
@@ -122,7 +183,7 @@ void VMethodFrame::put_local(const String::Chars& key, Value* value) {
     CORD body = key.body();
     for (int i = 0; i < inline_count_; ++i) {
         Inline_local& local = inline_locals_[i];
-        if (local.hash == hash && same_name(local.body, body)) {
+        if (local.body == body || (local.hash == hash && same_name_text(local.body, body))) {
             local.value = value;
             return;
         }
@@ -198,8 +259,7 @@ bool VMethodFrame::result_owned() const {
 
 Value* VMethodFrame::lend_local(const String& name, bool& lent, bool& special) {
     lent = false;
-    size_t length = name.byte_length();
-    special = (length == 6 && name_is(name, "caller")) || (length == 4 && name_is(name, "self"));
+    special = names_caller_or_self(name);
     if (special)
         return nullptr;
     Value* local = has_locals_ ? get_local(name.chars()) : nullptr;
@@ -216,6 +276,23 @@ Value* VMethodFrame::lend_local(const String& name, bool& lent, bool& special) {
     owned_lent_[i] = true;
     lent = true;
     return local;
+}
+
+Value* VMethodFrame::number_local(const String& name) const {
+    if (!has_locals_ || names_caller_or_self(name))
+        return nullptr;
+    Value* local = get_local(name.chars());
+    return local && (VDouble::is(*local) || VInt::is(*local)) ? local : nullptr;
+}
+
+Value* VMethodFrame::copy_of_number_local(Value& local) const {
+    Value* copy = VDouble::is(local) ? static_cast<Value*>(new VDouble(static_cast<VDouble&>(local).value()))
+                                     : new VInt(static_cast<VInt&>(local).value());
+    // A local lent already is given up, as a second lend would.
+    int i = owned_count_ ? owned_index(&local) : -1;
+    if (i >= 0 && owned_lent_[i])
+        disown(&local);
+    return copy;
 }
 
 void VMethodFrame::bind_params(Value** values, int count) {
@@ -273,11 +350,11 @@ const String* VMethodFrame::to_string() const {
 }
 
 Value* VMethodFrame::read_element(const String& name) {
-    size_t length = name.byte_length();
-    if (length == 6 && name_is(name, "caller"))
-        return caller_;
-    if (length == 4 && name_is(name, "self"))
+    if (names_caller_or_self(name)) {
+        if (name.byte_length() == 6)
+            return caller_;
         return &self_;
+    }
     if (has_locals_)
         if (Value* local = get_local(name.chars())) {
             if (owned_count_)

@@ -64,6 +64,13 @@ public:
     // reown gives it back; a value lent and never given back is only given
     // up. A local that is not lent is handed on as read_element does.
     Value* lend_local(const String& name, bool& lent, bool& special);
+    // The local of that name when it holds a number, else null (also for
+    // "caller" and "self"); nothing changes.
+    Value* number_local(const String& name) const;
+    // A copy of local, a number that number_local found, for a reader that
+    // only copies it: the frame is left as lend_local and reown would
+    // leave it.
+    Value* copy_of_number_local(Value& local) const;
     // Takes back a lent value that was only looked at; nothing when the
     // frame gave it up meanwhile.
     void reown(const Value* value) const;
@@ -89,6 +96,10 @@ private:
         Value* value;
     };
     static const int inline_capacity = 8;
+    // The locals a frame of a method starts with, kept for the methods
+    // called last, so that their frames copy them in place of building them.
+    struct Start_locals;
+    static Start_locals start_locals_[64];
     Inline_local inline_locals_[inline_capacity];
     int inline_count_ = 0;
     Locals_table* overflow_locals_ = nullptr;

@@ -37,7 +37,8 @@ Value& Outcome::as_value() const {
 }
 
 WContext::~WContext() {
-    release_junctions();
+    if (junctions_)
+        release_junctions();
 }
 
 const String* WContext::to_string() const { return text_ ? text_ : &empty_text(); }
