@@ -72,10 +72,8 @@ private:
 };
 
 // Unary operators: pop x, push the result.
-void run_unary_operator(Request& request, Operation op);
 void run_unary_operator(Request& request, Operation op, Fresh_numbers& fresh);
 // Binary operators other than AND_THEN and OR_ELSE: pop right, then left.
-void run_binary_operator(Request& request, Operation op);
 void run_binary_operator(Request& request, Operation op, Fresh_numbers& fresh);
 
 // The number the last EMIT_EXPR kept when it was made for that expression

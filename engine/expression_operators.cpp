@@ -142,11 +142,6 @@ bool text_comparison(Operation op, int order) {
 
 const String& name_text(const Value& value) { return value.string_or_throw(); }
 
-void run_unary_operator(Request& request, Operation op) {
-    Fresh_numbers none;
-    run_unary_operator(request, op, none);
-}
-
 void run_unary_operator(Request& request, Operation op, Fresh_numbers& fresh) {
     Value_stack& stack = request.stack();
     size_t at = stack.count() - 1;
@@ -183,11 +178,6 @@ void run_unary_operator(Request& request, Operation op, Fresh_numbers& fresh) {
     else
         drop_if_fresh(x, x_fresh);
     stack.push(result);
-}
-
-void run_binary_operator(Request& request, Operation op) {
-    Fresh_numbers none;
-    run_binary_operator(request, op, none);
 }
 
 void run_binary_operator(Request& request, Operation op, Fresh_numbers& fresh) {
