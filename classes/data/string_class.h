@@ -1,0 +1,25 @@
+// MString: the class object of text values (string). Void values reach its
+// methods too, through the void class that derives from it. The number
+// classes share its format handler.
+#ifndef ZORVEL_CLASSES_DATA_STRING_CLASS_H
+#define ZORVEL_CLASSES_DATA_STRING_CLASS_H
+
+#include "engine/methoded.h"
+
+class Call_params;
+class Request;
+
+class MString : public Methoded {
+public:
+    MString();
+};
+
+// The process's string class, made on the first call.
+MString& string_class_object();
+
+// The format method: parameter 0 of params is the format (code or a value
+// with text), number the value to format; the outcome is written as clean
+// text into the current write context.
+void write_formatted_number(Request& request, Call_params& params, double number);
+
+#endif
