@@ -54,31 +54,34 @@ void string_length(Request& request, Call_params&) {
     request.write_result(*new VDouble(static_cast<double>(self_text(request).length(source_charset(request)))));
 }
 
-// The conversions take a default only once parsing self failed, so that a
-// default is not evaluated when self converts.
-void string_int(Request& request, Call_params& params) {
-    const String& self = self_text(request);
-    int result;
+// The conversions take a default only once converting self failed, so that
+// a default is not evaluated when self converts: converts self, or, when
+// that raises and the call has a default, gives what from_default makes of
+// it; without a default the error goes on.
+template <typename Convert, typename From_default>
+auto converted_or_default(Call_params& params, Convert convert, From_default from_default) -> decltype(convert()) {
     try {
-        result = text_to_int(text_to_convert(self), &self);
+        return convert();
     } catch (const Exception&) {
         if (!params.count())
             throw;
-        result = params.to_int(request, 0, "default must be int");
     }
+    return from_default();
+}
+
+void string_int(Request& request, Call_params& params) {
+    const String& self = self_text(request);
+    int result = converted_or_default(
+        params, [&] { return text_to_int(text_to_convert(self), &self); },
+        [&] { return params.to_int(request, 0, "default must be int"); });
     request.write_result(*new VInt(result));
 }
 
 void string_double(Request& request, Call_params& params) {
     const String& self = self_text(request);
-    double result;
-    try {
-        result = text_to_double(text_to_convert(self), &self);
-    } catch (const Exception&) {
-        if (!params.count())
-            throw;
-        result = params.as_expression(request, 0, "default must be double").to_double();
-    }
+    double result = converted_or_default(
+        params, [&] { return text_to_double(text_to_convert(self), &self); },
+        [&] { return params.as_expression(request, 0, "default must be double").to_double(); });
     request.write_result(*new VDouble(result));
 }
 
@@ -99,14 +102,9 @@ bool text_to_bool(const String& self, const Charset& charset) {
 }
 
 void string_bool(Request& request, Call_params& params) {
-    bool result;
-    try {
-        result = text_to_bool(self_text(request), source_charset(request));
-    } catch (const Exception&) {
-        if (!params.count())
-            throw;
-        result = params.as_expression(request, 0, "default must be bool").to_bool();
-    }
+    bool result = converted_or_default(
+        params, [&] { return text_to_bool(self_text(request), source_charset(request)); },
+        [&] { return params.as_expression(request, 0, "default must be bool").to_bool(); });
     request.write_result(VBool::get(result));
 }
 
