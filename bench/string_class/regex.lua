@@ -1,6 +1,6 @@
 -- A pattern search with captures and a global replace over 10 MiB (Lua's
 -- own patterns stand in for regular expressions).
-local text = "w=120;h=45;depth=7;"
+local text = "w=120,h=45,depth=7,"
 for i = 1, 19 do text = text .. text end
 local found = 0
 local rows = {}

@@ -1,6 +1,6 @@
 <?php
 // A regular-expression search with captures and a global replace over 10 MiB.
-$text = 'w=120;h=45;depth=7;';
+$text = 'w=120,h=45,depth=7,';
 for ($i = 1; $i <= 19; $i++)
     $text .= $text;
 $found = preg_match_all('/(\w+)=(\d+)/', $text, $matches, PREG_SET_ORDER);
