@@ -31,13 +31,14 @@ void regex_create(Request& request, Call_params& params) {
     regex.study();
 }
 
-void regex_size(Request& request, Call_params&) {
-    request.write_result(*new VInt(static_cast<int32_t>(self_regex(request).info(PCRE_INFO_SIZE))));
+// Writes what the engine reports of self's compiled pattern as an int.
+void write_info(Request& request, int what) {
+    request.write_result(*new VInt(static_cast<int32_t>(self_regex(request).info(what))));
 }
 
-void regex_study_size(Request& request, Call_params&) {
-    request.write_result(*new VInt(static_cast<int32_t>(self_regex(request).info(PCRE_INFO_STUDYSIZE))));
-}
+void regex_size(Request& request, Call_params&) { write_info(request, PCRE_INFO_SIZE); }
+
+void regex_study_size(Request& request, Call_params&) { write_info(request, PCRE_INFO_STUDYSIZE); }
 
 Methoded* make_regex_class() { return &regex_class_object(); }
 

@@ -45,6 +45,8 @@ const String& match_variable_name() {
 // "match" of the code's method frame, whose previous value is put back
 // afterwards, also when the code fails. Gives the text the code produced.
 const String& run_replacement_code(Request& request, Value& code, Table& match_table, Table_row& row) {
+    // A table of its own for each match, so that code which keeps $match
+    // keeps that match.
     Table& current = *new Table(match_table, Table_options());
     current.push(&row);
     Outcome outcome;
