@@ -248,10 +248,12 @@ public:
 
     // Runs regex over the text (the body is flattened and kept so) and calls
     // row_function for each match, adding 1 to match_count each time; only
-    // the first match unless regex is global. Gives a new table with the
-    // match columns (prematch, match, postmatch, 1 to 100) and no rows, for
-    // row_function to fill, or null when regex asks for the count only.
-    // Raises what regex's exec raises.
+    // the first match unless regex is global. A global scan ends at an empty
+    // match, except one at a line break, which is passed over; an empty
+    // match found again from its own position is not a second match. Gives
+    // a new table with the match columns (prematch, match, postmatch, 1 to
+    // 100) and no rows, for row_function to fill, or null when regex asks
+    // for the count only. Raises what regex's exec raises.
     Table* match(Compiled_regex& regex, Match_row_function row_function, void* data, int& match_count) const;
 
     // A new String upper- or lower-cased through the charset's case tables,
