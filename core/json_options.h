@@ -13,13 +13,11 @@ class Json_options {
 public:
     // How a date is written.
     enum Date_format { DATE_SQL_STRING = 0, DATE_GMT_STRING = 1, DATE_UNIX_TIMESTAMP = 2 };
-    // How a table is written.
-    enum Table_format { TABLE_ARRAY = 0, TABLE_OBJECT = 1, TABLE_COMPACT = 2 };
-    // How a file value shows its contents.
-    enum File_format { FILE_NONE = 0, FILE_BASE64 = 1, FILE_TEXT = 2 };
     // How a table shows its rows: arrays under a header row, objects named
     // by the columns, or bare rows without column names.
     enum Table_format { TABLE_ARRAY = 0, TABLE_OBJECT = 1, TABLE_COMPACT = 2 };
+    // How a file value shows its contents.
+    enum File_format { FILE_NONE = 0, FILE_BASE64 = 1, FILE_TEXT = 2 };
 
     // The request of the call; null outside one.
     Request* request = nullptr;
@@ -34,7 +32,6 @@ public:
     Date_format date_format = DATE_SQL_STRING;
     Table_format table_format = TABLE_OBJECT;
     File_format file_format = FILE_NONE;
-    Table_format table_format = TABLE_OBJECT;
 };
 
 #endif
