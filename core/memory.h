@@ -6,15 +6,66 @@
 #define ZORVEL_CORE_MEMORY_H
 
 #include <cstddef>
+#include <cstring>
 
 #include <gc.h>
+
+// Switches automatic collection off for the life of the process (a script
+// may still ask for one full collection); from then on small blocks come
+// from the process's own lists.
+void zv_collection_off();
 
 // Ends the process with the out-of-memory report naming the kind of request
 // (verb) and its size. Allocates nothing from the collected heap.
 [[noreturn]] void report_out_of_memory(const char* verb, size_t size);
 
+// Small blocks come from free lists of this process, one per size in
+// granules and kind, refilled a batch at a time by libgc. The process is
+// single-threaded, so these lists spare every allocation the library's
+// thread-local lookup and lock. A block holds at least one byte more than
+// asked for, as libgc's own blocks do, so that a pointer just past the end
+// still points into it.
+namespace small_blocks {
+
+enum Kind { POINTER_FREE = 0, POINTER_HOLDING = 1 };
+inline constexpr size_t granule = 16;
+inline constexpr size_t list_count = 25;
+
+extern void* free_lists[2][list_count];
+// The lists serve only while collection is off: pointer-free blocks do not
+// hold their list's links for the collector, and a collection while the
+// process starts would have to find the lists among its roots.
+extern bool lists_on;
+
+// Takes a new batch of blocks of granules granules for the list of kind
+// and gives its first block; verb names the request for the out-of-memory
+// report.
+void* refill(Kind kind, size_t granules, const char* verb);
+
+// Empties the lists before a full collection, which would reclaim the
+// pointer-free blocks still on them.
+void forget_all();
+
+inline void* take(Kind kind, size_t size, const char* verb) {
+    size_t granules = (size + granule) / granule;
+    void*& head = free_lists[kind][granules];
+    void* block = head;
+    if (!block)
+        return refill(kind, granules, verb);
+    head = *static_cast<void**>(block);
+    // The batches are not cleared: pointer-holding blocks are, as they are
+    // handed out.
+    if (kind == POINTER_HOLDING)
+        memset(block, 0, granules * granule);
+    return block;
+}
+
+}  // namespace small_blocks
+
 // Zero-filled pointer-holding memory; verb "allocate".
 inline void* safe_malloc(size_t size) {
+    if (size < (small_blocks::list_count - 1) * small_blocks::granule && small_blocks::lists_on)
+        return small_blocks::take(small_blocks::POINTER_HOLDING, size, "allocate");
     void* result = GC_MALLOC(size);
     if (!result)
         report_out_of_memory("allocate", size);
@@ -23,6 +74,8 @@ inline void* safe_malloc(size_t size) {
 
 // Pointer-free memory, not cleared; verb "allocate clean".
 inline void* safe_malloc_atomic(size_t size) {
+    if (size < (small_blocks::list_count - 1) * small_blocks::granule && small_blocks::lists_on)
+        return small_blocks::take(small_blocks::POINTER_FREE, size, "allocate clean");
     void* result = GC_MALLOC_ATOMIC(size);
     if (!result)
         report_out_of_memory("allocate clean", size);

@@ -14,6 +14,7 @@
 #include <gc.h>
 
 #include "core/exception.h"
+#include "core/memory.h"
 #include "core/process.h"
 #include "core/single_thread.h"
 #include "core/text_format.h"
@@ -162,7 +163,7 @@ int main(int argc, char** argv) {
     // Collection stays off for the life of the process (GC_disable raises the
     // same "don't collect" counter that GC_dont_gc names); it runs only when a
     // script asks for it.
-    GC_disable();
+    zv_collection_off();
     start_collector_quickly();
     GC_set_java_finalization(0);
 

@@ -21,6 +21,7 @@ void memory_compact(Request& request, Call_params&) {
     int disabled = 0;
     for (; GC_is_disabled(); ++disabled)
         GC_enable();
+    small_blocks::forget_all();
     GC_gcollect();
     for (; disabled > 0; --disabled)
         GC_disable();
