@@ -23,4 +23,9 @@ void sha1_update(Sha1_context& context, const void* data, size_t length);
 // the context is corrupted.
 bool sha1_final(Sha1_context& context);
 
+// The blocks of data (64 bytes each) into the five hash words, in plain
+// C++; the updates use the processor's SHA instructions instead where it
+// has them.
+void sha1_blocks_portable(uint32_t hash[5], const unsigned char* data, size_t blocks);
+
 #endif

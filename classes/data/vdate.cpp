@@ -41,6 +41,34 @@ bool calendar_field(const struct tm& fields, const char* name, int& value) {
     return false;
 }
 
+char* put_two_digits(char* at, int value) {
+    at[0] = static_cast<char>('0' + value / 10);
+    at[1] = static_cast<char>('0' + value % 10);
+    return at + 2;
+}
+
+// "%Y-%m-%d %H:%M:%S" of fields into text (room for 64 bytes), written by
+// hand for four-digit years: strftime costs a dozen times more.
+size_t format_sql_datetime(const struct tm& fields, char* text) {
+    int year = fields.tm_year + 1900;
+    if (year < 1000 || year > 9999)
+        return strftime(text, 64, "%Y-%m-%d %H:%M:%S", &fields);
+    char* at = put_two_digits(text, year / 100);
+    at = put_two_digits(at, year % 100);
+    *at++ = '-';
+    at = put_two_digits(at, fields.tm_mon + 1);
+    *at++ = '-';
+    at = put_two_digits(at, fields.tm_mday);
+    *at++ = ' ';
+    at = put_two_digits(at, fields.tm_hour);
+    *at++ = ':';
+    at = put_two_digits(at, fields.tm_min);
+    *at++ = ':';
+    at = put_two_digits(at, fields.tm_sec);
+    *at = '\0';
+    return static_cast<size_t>(at - text);
+}
+
 const String& quoted_for_json(const String& text) {
     String& result = *new String();
     result.append_cstr("\"", L_AS_IS);
@@ -74,9 +102,9 @@ struct tm VDate::local_tm() const {
 
 const String& VDate::sql_string() const {
     struct tm fields = local_tm();
-    char text[64];
-    size_t length = strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &fields);
-    return *new String(safe_strdup(text, length), length, L_CLEAN);
+    char* text = safe_malloc_text(64);
+    size_t length = format_sql_datetime(fields, text);
+    return *new String(text, length, L_CLEAN);
 }
 
 const String& VDate::gmt_string() const {

@@ -10,6 +10,7 @@
 #include "classes/data/math_class.h"
 #include "classes/data/password_hash.h"
 #include "classes/data/sha1.h"
+#include "classes/data/sha1_x86.h"
 #include "core/random.h"
 #include "core/text_format.h"
 
@@ -75,6 +76,21 @@ TEST(Digest, Sha1MatchesFips180Vectors) {
         for (size_t piece : pieces)
             EXPECT_EQ(sha1_hex(vector.input, piece), vector.digest) << vector.input.size() << " bytes in pieces of "
                                                                     << piece;
+}
+
+TEST(Digest, Sha1BlockFormsAgree) {
+    std::string data;
+    for (int i = 0; i < 64 * 37; ++i)
+        data += static_cast<char>((i * 131 + i / 7) & 0xFF);
+    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(data.data());
+    uint32_t portable[5] = {0x67452301, 0xEFCDAB89, 0x98BADCFE, 0x10325476, 0xC3D2E1F0};
+    sha1_blocks_portable(portable, bytes, 37);
+    if (!sha1_x86_available())
+        GTEST_SKIP() << "no SHA instructions on this processor";
+    uint32_t x86[5] = {0x67452301, 0xEFCDAB89, 0x98BADCFE, 0x10325476, 0xC3D2E1F0};
+    sha1_blocks_x86(x86, bytes, 37);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(portable[i], x86[i]) << i;
 }
 
 TEST(Digest, Md5FinalWipesTheContext) {
