@@ -16,6 +16,7 @@
 #include "classes/data/md5.h"
 #include "classes/data/password_hash.h"
 #include "classes/data/sha1.h"
+#include "core/cord/cord.h"
 #include "core/crc32.h"
 #include "core/exception.h"
 #include "core/random.h"
@@ -98,16 +99,64 @@ void math_random(Request& request, Call_params& params) {
         request.write_result(*new VInt(static_cast<int>(result)));
 }
 
+// Feeds a text's bytes to a digest piece by piece, so that a long rope is
+// never copied into one flat buffer. Pieces end at their NUL, and a text
+// body holds none, so the digest stops at the first NUL as it must.
+class Text_feed {
+public:
+    typedef void (*Update)(void* digest, const char* data, size_t length);
+
+    Text_feed(Update update, void* digest) : update_(update), digest_(digest), buffered_(0) {}
+
+    void feed(const String& text) {
+        CORD_iter5(text.body(), 0, feed_char, feed_piece, this);
+        flush();
+    }
+
+private:
+    Update update_;
+    void* digest_;
+    size_t buffered_;
+    // Characters of pieces that are not flat, gathered before they go on.
+    char buffer_[4096];
+
+    void flush() {
+        if (buffered_)
+            update_(digest_, buffer_, buffered_);
+        buffered_ = 0;
+    }
+    static int feed_char(char c, void* data) {
+        Text_feed& feed = *static_cast<Text_feed*>(data);
+        feed.buffer_[feed.buffered_++] = c;
+        if (feed.buffered_ == sizeof feed.buffer_)
+            feed.flush();
+        return 0;
+    }
+    static int feed_piece(const char* piece, void* data) {
+        Text_feed& feed = *static_cast<Text_feed*>(data);
+        feed.flush();
+        feed.update_(feed.digest_, piece, strlen(piece));
+        return 0;
+    }
+};
+
 void math_crc32(Request& request, Call_params& params) {
-    const char* text = text_parameter(params, 0, "parameter must be string");
-    request.write_result(*new VInt(static_cast<int32_t>(zv_crc32(text, strlen(text)))));
+    const String& text = params.as_string(0, "parameter must be string");
+    uint32_t crc = 0;
+    Text_feed([](void* digest, const char* data, size_t length) {
+        uint32_t& value = *static_cast<uint32_t*>(digest);
+        value = zv_crc32_continue(value, data, length);
+    }, &crc).feed(text);
+    request.write_result(*new VInt(static_cast<int32_t>(crc)));
 }
 
 void math_md5(Request& request, Call_params& params) {
-    const char* text = text_parameter(params, 0, "parameter must be string");
+    const String& text = params.as_string(0, "parameter must be string");
     Md5_context context;
     md5_init(context);
-    md5_update(context, text, strlen(text));
+    Text_feed([](void* digest, const char* data, size_t length) {
+        md5_update(*static_cast<Md5_context*>(digest), data, length);
+    }, &context).feed(text);
     unsigned char digest[md5_digest_size];
     md5_final(digest, context);
     char hex[2 * md5_digest_size + 1];
@@ -116,10 +165,12 @@ void math_md5(Request& request, Call_params& params) {
 }
 
 void math_sha1(Request& request, Call_params& params) {
-    const char* text = text_parameter(params, 0, "parameter must be string");
+    const String& text = params.as_string(0, "parameter must be string");
     Sha1_context context;
     sha1_init(context);
-    sha1_update(context, text, strlen(text));
+    Text_feed([](void* digest, const char* data, size_t length) {
+        sha1_update(*static_cast<Sha1_context*>(digest), data, length);
+    }, &context).feed(text);
     if (!sha1_final(context))
         throw Exception("zorvel.runtime", nullptr, "Can not compute SHA1");
     char hex[41];
