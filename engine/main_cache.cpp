@@ -22,6 +22,7 @@
 #include "engine/call_params.h"
 #include "engine/main_operators.h"
 #include "engine/request.h"
+#include "engine/request_data_scope.h"
 #include "engine/run_with_catch.h"
 
 namespace {
@@ -34,23 +35,6 @@ struct Cache_data {
     int64_t expiry;
     // The text of an expired but valid file, or null.
     const String* stale_copy;
-};
-
-// Points "CACHE-DATA" at one cache's expiry and puts the previous entry
-// back when the cache ends, also when it fails.
-class Cache_data_scope {
-public:
-    Cache_data_scope(Request& request, int64_t& expiry)
-        : request_(request), previous_(request.data(cache_data_name)) {
-        request_.set_data(cache_data_name, &expiry);
-    }
-    ~Cache_data_scope() { request_.set_data(cache_data_name, previous_); }
-    Cache_data_scope(const Cache_data_scope&) = delete;
-    Cache_data_scope& operator=(const Cache_data_scope&) = delete;
-
-private:
-    Request& request_;
-    void* previous_;
 };
 
 int64_t* running_expiry(Request& request) { return static_cast<int64_t*>(request.data(cache_data_name)); }
@@ -187,7 +171,7 @@ void main_cache(Request& request, Call_params& params) {
     }
     const String& path = request.disk_path(params.as_string(0, "filespec must be string"));
     Cache_data data{lifespan_to_expiry(request, params, 1, now), nullptr};
-    Cache_data_scope scope(request, data.expiry);
+    Request_data_scope scope(request, cache_data_name, &data.expiry);
     Value& body = params.check_junction(2, true, "body_code must be code");
     Value* catch_code = params.count() > 3 ? &params.check_junction(3, true, "catch_code must be code") : nullptr;
     const String& text = cached_text(request, path, data, now, body, catch_code);

@@ -102,9 +102,9 @@ struct tm VDate::local_tm() const {
 
 const String& VDate::sql_string() const {
     struct tm fields = local_tm();
-    char* text = safe_malloc_text(64);
+    char text[64];
     size_t length = format_sql_datetime(fields, text);
-    return *new String(text, length, L_CLEAN);
+    return *new String(safe_strdup(text, length), length, L_CLEAN);
 }
 
 const String& VDate::gmt_string() const {
