@@ -66,3 +66,6 @@ corrupt = {
 for name, data in corrupt.items():
     write("corrupt_files/" + name, data)
     write("corrupt_files/after/" + name, image([(b"fresh", CLEAN)], EXPIRY_2038))
+
+# lock_held_elsewhere: only the outer cache stores its text.
+write("lock_held_elsewhere/after/page.cache", image([(b"outer [inner ran itself]", CLEAN)], EXPIRY_2038))
