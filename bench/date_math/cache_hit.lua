@@ -1,7 +1,9 @@
 -- A page of 500 table rows built 200 times: the first run computes it and
--- stores it in a cache file (an 8-byte expiry, then the text), every later
--- run is a cache hit (Lua has no file locks).
-local page = dofile((arg[0]:match("(.*/)") or "") .. "page.lua")
+-- stores it in a cache file (an 8-byte expiry, then the text) beside this
+-- script, every later run is a cache hit (Lua has no file locks); the file
+-- is deleted at the end.
+local folder = arg[0]:match("(.*/)") or ""
+local page = dofile(folder .. "page.lua")
 
 local function cached(file, lifespan, build)
   local handle = io.open(file, "rb")
@@ -17,8 +19,9 @@ local function cached(file, lifespan, build)
   return text
 end
 
-local file = "/tmp/lua-bench-page.cache"
+local file = folder .. "page-lua.cache"
 os.remove(file)
 local text
 for i = 1, 200 do text = cached(file, 3600, page) end
+os.remove(file)
 io.write(text)

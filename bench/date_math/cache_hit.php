@@ -1,7 +1,8 @@
 <?php
 // A page of 500 table rows built 200 times: the first run computes it and
-// stores it in a cache file (an 8-byte expiry, then the text), every later
-// run is a cache hit read under a shared lock.
+// stores it in a cache file (an 8-byte expiry, then the text) beside this
+// script, every later run is a cache hit read under a shared lock; the file
+// is deleted at the end.
 require __DIR__ . '/page.inc.php';
 
 function cached($file, $lifespan, $build) {
@@ -25,8 +26,9 @@ function cached($file, $lifespan, $build) {
     return $text;
 }
 
-$file = '/tmp/php-bench-page.cache';
+$file = __DIR__ . '/page-php.cache';
 @unlink($file);
 for ($i = 1; $i <= 200; $i++)
     $page = cached($file, 3600, 'page');
+unlink($file);
 echo $page;
