@@ -7,7 +7,6 @@
 #include <crypt.h>
 
 #include <cctype>
-#include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -274,7 +273,6 @@ int base_parameter(Request& request, Call_params& params, int index, const char*
 // nothing but white space after the number.
 long long text_in_base(const char* text, int base) {
     char* end;
-    errno = 0;
     long long value = strtoll(text, &end, base);
     for (const char* rest = end; *rest; ++rest)
         if (!isspace(static_cast<unsigned char>(*rest)))
