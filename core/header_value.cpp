@@ -17,7 +17,7 @@ const char* const month_names[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
 
 // A date as its time in GMT in the form of RFC 1123.
 void append_date(String& result, const VDate& date) {
-    time_t when = static_cast<time_t>(date.seconds());
+    time_t when = date.time();
     struct tm broken;
     if (!gmtime_r(&when, &broken))
         throw Exception("date.range", nullptr, "bad time in attribute value (seconds from epoch=%u)",

@@ -1,6 +1,5 @@
 // Registration of MAIN's control operators, in the order scripts can see
-// through reflection. cache has its own unit and joins the table when it
-// is built.
+// through reflection.
 #include "engine/main_operators.h"
 
 #include "engine/method.h"
@@ -34,6 +33,7 @@ const Operator_entry operators[] = {
     {"for", main_for, 4, 5, into_caller},
     {"eval", main_eval, 1, 2, in_place},
     {"connect", main_connect, 2, 2, into_caller},
+    {"cache", main_cache, 0, 4, into_caller},
     {"switch", main_switch, 2, 2, in_place},
     {"case", main_case, 2, open_max, in_place},
     {"try", main_try, 2, 3, in_place},

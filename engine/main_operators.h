@@ -2,8 +2,8 @@
 // (^if, ^while, ^try ...). The loop and text operators live in
 // main_flow_operators.cpp, the protected evaluation, the operators that run
 // other code or connect (try, throw, process, use, eval, connect) in
-// main_code_operators.cpp; main_operators.cpp registers them on MAIN in
-// their fixed order.
+// main_code_operators.cpp, cache in main_cache.cpp; main_operators.cpp
+// registers them on MAIN in their fixed order.
 #ifndef ZORVEL_ENGINE_MAIN_OPERATORS_H
 #define ZORVEL_ENGINE_MAIN_OPERATORS_H
 
@@ -35,5 +35,8 @@ void main_eval(Request& request, Call_params& params);
 void main_connect(Request& request, Call_params& params);
 void main_try(Request& request, Call_params& params);
 void main_throw(Request& request, Call_params& params);
+
+// The cache operator (main_cache.cpp).
+void main_cache(Request& request, Call_params& params);
 
 #endif

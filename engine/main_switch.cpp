@@ -9,6 +9,7 @@
 #include "engine/junction.h"
 #include "engine/main_operators.h"
 #include "engine/request.h"
+#include "engine/request_data_scope.h"
 
 namespace {
 
@@ -22,23 +23,6 @@ struct Switch_data : public ZV_Allocated {
     Value* found = nullptr;
     // The result of the last "DEFAULT" case met so far.
     Value* default_result = nullptr;
-};
-
-// Puts the previous switch's record back when a switch ends, also when it
-// fails.
-class Switch_data_scope {
-public:
-    Switch_data_scope(Request& request, Switch_data& data)
-        : request_(request), previous_(request.data(switch_data_name)) {
-        request_.set_data(switch_data_name, &data);
-    }
-    ~Switch_data_scope() { request_.set_data(switch_data_name, previous_); }
-    Switch_data_scope(const Switch_data_scope&) = delete;
-    Switch_data_scope& operator=(const Switch_data_scope&) = delete;
-
-private:
-    Request& request_;
-    void* previous_;
 };
 
 // Evaluates a switch value or a case key; a text becomes a string value.
@@ -72,7 +56,7 @@ void main_switch(Request& request, Call_params& params) {
         data.searched_text = &value.string_or_throw();
     else
         data.searched_number = value.to_double();
-    Switch_data_scope scope(request, data);
+    Request_data_scope scope(request, switch_data_name, &data);
     Value& cases = params.check_junction(1, true, "switch cases must be code");
     request.evaluate(cases, true);
     Value* chosen = data.found ? data.found : data.default_result;

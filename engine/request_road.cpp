@@ -32,6 +32,7 @@
 #include "classes/web/vform.h"
 #include "classes/web/vmail.h"
 #include "classes/web/vmemory.h"
+#include "classes/data/vmath.h"
 #include "classes/web/vrequest.h"
 #include "classes/web/vresponse.h"
 #include "classes/web/vstatus.h"
@@ -103,6 +104,7 @@ Request::Request(Front_context* front_context, Cgi_request& cgi_request, Languag
     put_class(form);
     put_class(mail);
     put_class(*new VMemory());
+    put_class(*new VMath());
 }
 
 Method* Request::main_class_method(const char* name) const {

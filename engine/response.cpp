@@ -113,7 +113,7 @@ Request::Disk_file Request::examine_disk_file(VFile& body, Value& file_field, bo
     } else {
         if (modification_time < 0)
             throw Exception("date.range", nullptr, "invalid datetime");
-        file.date = new VDate(static_cast<double>(modification_time));
+        file.date = new VDate(modification_time);
     }
     file.date_text = nullptr;
     file.range = answer_byte_range(front_get_env(front_context_, "HTTP_RANGE"), file.size);

@@ -63,7 +63,7 @@ VDate& date_in_days(double days) {
     double when = checked_time_in_days(days);
     if (when < 0)
         throw Exception("date.range", nullptr, "invalid datetime");
-    return *new VDate(when);
+    return *new VDate(static_cast<time_t>(when));
 }
 
 bool is_session(Value& expires) {
@@ -150,7 +150,7 @@ const String& VCookie::cookie_text(const String& name, Value& value, bool deleti
     result.append_cstr("=", L_AS_IS);
 
     double now = static_cast<double>(time(nullptr));
-    Value& default_expiry = *new VDate(now + (deleting ? -default_expiry_days : default_expiry_days) * seconds_per_day);
+    Value& default_expiry = *new VDate(static_cast<time_t>(now + (deleting ? -default_expiry_days : default_expiry_days) * seconds_per_day));
     VHash& attributes = *new VHash();
     HashStringValue& hash = attributes.modifiable_hash();
     if (HashStringValue* given = value.to_hash()) {
