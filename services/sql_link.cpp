@@ -1,7 +1,6 @@
-// SQL_Link operations: commit and rollback under the jump buffer through
-// which driver errors return, and masking of connection strings. No SQL
-// driver can be loaded in this build yet, so quoting fails as a connection
-// error.
+// SQL_Link operations: each runs one driver operation under the jump buffer
+// through which driver errors return (connect, ping, disconnect, commit,
+// rollback, quote), and masking of connection strings.
 #include "services/sql_link.h"
 
 #include <csetjmp>
@@ -14,29 +13,79 @@
 
 namespace {
 
-typedef void (*Driver_operation)(SQL_Driver& driver, void* handle);
+// One driver operation with its arguments, which it reads and fills.
+typedef void (*Driver_operation)(SQL_Driver& driver, void* handle, void* arguments);
 
-void driver_commit(SQL_Driver& driver, void* handle) { driver.commit(handle); }
-void driver_rollback(SQL_Driver& driver, void* handle) { driver.rollback(handle); }
+void driver_commit(SQL_Driver& driver, void* handle, void*) { driver.commit(handle); }
+void driver_rollback(SQL_Driver& driver, void* handle, void*) { driver.rollback(handle); }
+void driver_disconnect(SQL_Driver& driver, void* handle, void*) { driver.disconnect(handle); }
+
+struct Connect_call {
+    const char* rest;
+    SQL_Driver_services* services;
+    void* handle;
+};
+
+void driver_connect(SQL_Driver& driver, void*, void* arguments) {
+    Connect_call& call = *static_cast<Connect_call*>(arguments);
+    driver.connect(call.rest, *call.services, &call.handle);
+}
+
+void driver_ping(SQL_Driver& driver, void* handle, void* arguments) {
+    *static_cast<bool*>(arguments) = driver.ping(handle);
+}
+
+struct Quote_call {
+    const char* text;
+    unsigned int length;
+    const char* result;
+};
+
+void driver_quote(SQL_Driver& driver, void* handle, void* arguments) {
+    Quote_call& call = *static_cast<Quote_call*>(arguments);
+    call.result = driver.quote(handle, call.text, call.length);
+}
 
 // The one place a driver operation runs under the jump buffer. raise_error
 // longjmps back here out of driver code, so nothing with a destructor may
 // live in this frame: it stays a plain C-style function. False when the
 // driver reported an error.
-bool call_driver_guarded(std::jmp_buf& jump_buffer, Driver_operation operation, SQL_Driver* driver, void* handle) {
+bool call_driver_guarded(std::jmp_buf& jump_buffer, Driver_operation operation, SQL_Driver* driver, void* handle,
+                         void* arguments) {
     if (setjmp(jump_buffer))
         return false;
-    operation(*driver, handle);
+    operation(*driver, handle, arguments);
     return true;
 }
 
-void run_guarded(SQL_Link& link, Driver_operation operation) {
+void run_guarded(SQL_Link& link, Driver_operation operation, void* arguments = nullptr) {
     link.time_used = (long)time(nullptr);
-    if (!call_driver_guarded(link.services->jump_buffer, operation, link.driver, link.handle))
+    if (!call_driver_guarded(link.services->jump_buffer, operation, link.driver, link.handle, arguments))
         link.services->rethrow_pending();
 }
 
 }  // namespace
+
+void SQL_Link::connect(const char* rest) {
+    Connect_call call = {rest, services, nullptr};
+    run_guarded(*this, driver_connect, &call);
+    handle = call.handle;
+}
+
+bool SQL_Link::ping() {
+    bool alive = false;
+    run_guarded(*this, driver_ping, &alive);
+    return alive;
+}
+
+void SQL_Link::disconnect() {
+    void* closing = handle;
+    // The link counts as closed even when the driver reports an error while
+    // closing it: it is never handed to the driver again.
+    handle = nullptr;
+    if (!call_driver_guarded(services->jump_buffer, driver_disconnect, driver, closing, nullptr))
+        services->rethrow_pending();
+}
 
 void SQL_Link::commit() { run_guarded(*this, driver_commit); }
 
@@ -57,6 +106,8 @@ const String& SQL_Link::mask_url(const String& url) {
     return masked;
 }
 
-const char* SQL_Link::quote(const char*, size_t) {
-    throw Exception("sql.connect", nullptr, "no SQL driver is loaded");
+const char* SQL_Link::quote(const char* text, size_t length) {
+    Quote_call call = {text, (unsigned int)length, nullptr};
+    run_guarded(*this, driver_quote, &call);
+    return call.result;
 }
