@@ -1,6 +1,6 @@
 // SQL_Link operations: each runs one driver operation under the jump buffer
 // through which driver errors return (connect, ping, disconnect, commit,
-// rollback, quote), and masking of connection strings.
+// rollback, quote, query), and masking of connection strings.
 #include "services/sql_link.h"
 
 #include <csetjmp>
@@ -46,6 +46,20 @@ void driver_quote(SQL_Driver& driver, void* handle, void* arguments) {
     call.result = driver.quote(handle, call.text, call.length);
 }
 
+struct Query_call {
+    const char* statement;
+    unsigned int bind_count;
+    SQL_Bind_value* binds;
+    unsigned long offset;
+    unsigned long limit;
+    SQL_Driver_query_event_handlers* handlers;
+};
+
+void driver_query(SQL_Driver& driver, void* handle, void* arguments) {
+    Query_call& call = *static_cast<Query_call*>(arguments);
+    driver.query(handle, call.statement, call.bind_count, call.binds, call.offset, call.limit, *call.handlers);
+}
+
 // The one place a driver operation runs under the jump buffer. raise_error
 // longjmps back here out of driver code, so nothing with a destructor may
 // live in this frame: it stays a plain C-style function. False when the
@@ -62,6 +76,10 @@ void run_guarded(SQL_Link& link, Driver_operation operation, void* arguments = n
     link.time_used = (long)time(nullptr);
     if (!call_driver_guarded(link.services->jump_buffer, operation, link.driver, link.handle, arguments))
         link.services->rethrow_pending();
+}
+
+bool is_connection_error(const Exception& exception) {
+    return exception.type() && strcmp(exception.type(), "sql.connect") == 0;
 }
 
 }  // namespace
@@ -110,4 +128,19 @@ const char* SQL_Link::quote(const char* text, size_t length) {
     Quote_call call = {text, (unsigned int)length, nullptr};
     run_guarded(*this, driver_quote, &call);
     return call.result;
+}
+
+void SQL_Link::query(const char* statement, unsigned int bind_count, SQL_Bind_value* binds, unsigned long offset,
+                     unsigned long limit, SQL_Driver_query_event_handlers& handlers, const String& statement_source) {
+    Query_call call = {statement, bind_count, binds, offset, limit, &handlers};
+    try {
+        run_guarded(*this, driver_query, &call);
+    } catch (const Exception& exception) {
+        // A connection that broke while the statement ran is reported as a
+        // failed statement, naming the statement rather than the server.
+        if (!is_connection_error(exception))
+            throw;
+        const char* comment = exception.comment() && *exception.comment() ? exception.comment() : "<no comment>";
+        throw Exception("sql.execute", &statement_source, "%s", comment);
+    }
 }
