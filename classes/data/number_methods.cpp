@@ -29,6 +29,10 @@ void convert(const Value& value, Number_conversion conversion) {
     }
 }
 
+void number_method_format(Request& request, Call_params& params) {
+    write_formatted_number(request, params, request.current_self().to_double());
+}
+
 }  // namespace
 
 void check_conversion_default(Request& request, Call_params& params, const char* message,
@@ -51,10 +55,6 @@ void number_method_double(Request& request, Call_params& params) {
 void write_number_bool(Request& request, Call_params& params, Number_conversion default_conversion) {
     check_conversion_default(request, params, "default must be bool", default_conversion);
     request.write_result(VBool::get(request.current_self().to_bool()));
-}
-
-void number_method_format(Request& request, Call_params& params) {
-    write_formatted_number(request, params, request.current_self().to_double());
 }
 
 void write_sql_number(Request& request, Call_params& params, bool as_int) {

@@ -32,8 +32,6 @@ void number_method_double(Request& request, Call_params& params);
 // is taken with default_conversion.
 void write_number_bool(Request& request, Call_params& params, Number_conversion default_conversion);
 
-// format of int and double: self's to_double with the format parameter.
-void number_method_format(Request& request, Call_params& params);
 // sql of int and double: the statement's one cell read as an int (as_int)
 // or a double, else the default option's value converted; without a cell
 // and a default "produced no result, but no default option specified".
@@ -51,7 +49,8 @@ struct Number_class_natives {
 };
 
 // Registers the methods of a number class in their order: int, double,
-// bool, inc, dec, mul, div, mod, format (dynamic) and sql (static).
+// bool, inc, dec, mul, div, mod, format (dynamic; self's to_double with
+// the format parameter) and sql (static).
 void register_number_methods(Methoded& number_class, const Number_class_natives& natives);
 
 enum In_place_operation { IN_PLACE_INC, IN_PLACE_DEC, IN_PLACE_MUL, IN_PLACE_DIV, IN_PLACE_MOD };
