@@ -49,14 +49,16 @@ public:
     // Calls fn(table, argument) with each chosen row current; restores it.
     void for_each(void (*fn)(Table& table, void* argument), void* argument, Table_options& options);
 
+    // The number of rows the options choose, after clamping to what exists,
+    // and the index of the step-th of them (step below that number), for
+    // walks that stop early.
+    size_t chosen_count(const Table_options& options) const;
+    size_t chosen_row(const Table_options& options, size_t step) const;
+
 private:
     size_t current_;
     Table_columns* columns_;
     HashString<int>* name_index_;
-
-    // The number of rows the options choose, after clamping to what exists.
-    size_t chosen_count(const Table_options& options) const;
-    size_t chosen_row(const Table_options& options, size_t step) const;
 };
 
 #endif

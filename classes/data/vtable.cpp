@@ -2,9 +2,6 @@
 // reading of the current row.
 #include "classes/data/vtable.h"
 
-#include <cstdio>
-#include <cstring>
-
 #include "core/exception.h"
 #include "core/table.h"
 #include "core/vhash.h"
@@ -51,13 +48,8 @@ Value* VTable::fields() const {
         return hash;
     }
     Table_row* row = rows.get(rows.current());
-    for (size_t column = 0; column < row->count(); ++column) {
-        char key[32];
-        snprintf(key, sizeof key, "%zu", column);
-        String& name = *new String();
-        name.append_cstr_copy(key, strlen(key), L_CLEAN);
-        elements.put(name.chars(), cell_value(row->get(column)));
-    }
+    for (size_t column = 0; column < row->count(); ++column)
+        elements.put(String::Chars::from_int(static_cast<int>(column)), cell_value(row->get(column)));
     return hash;
 }
 

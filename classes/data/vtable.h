@@ -1,7 +1,8 @@
 // VTable: a script's table value. It holds one Table, or none while a
 // constructor call has not yet filled it. In expressions a table is its row
 // count; its elements are "fields" (the current row as a hash), the table
-// class's methods, and the cells of the current row by column.
+// class's methods, and the cells of the current row by column; its JSON text
+// takes one of three forms (vtable_json.cpp).
 #ifndef ZORVEL_CLASSES_DATA_VTABLE_H
 #define ZORVEL_CLASSES_DATA_VTABLE_H
 
@@ -9,8 +10,8 @@
 
 class Table;
 
-// The class object of table values; null until the table class exists, so
-// that until then a table finds no methods.
+// The class object of table values (the table class sets it when it is
+// made); null until then, so that a table finds no methods.
 extern VStateless_class* table_class;
 
 class VTable : public VStateless_object {
@@ -22,6 +23,10 @@ public:
     const char* type_name() const override { return "table"; }
     bool defined() const override { return to_bool(); }
     Value& to_expr_operand(bool) override;
+    // "[" ... "]" in the table form of options: rows as arrays under a header
+    // row, as objects named by the columns, or compact; punctuation as-is,
+    // names and cells in the JSON language.
+    const String& to_json(const Json_options& options) override;
     double to_double() const override;
     int to_int() const override;
     bool to_bool() const override;
