@@ -17,9 +17,6 @@ public:
     enum Table_format { TABLE_ARRAY = 0, TABLE_OBJECT = 1, TABLE_COMPACT = 2 };
     // How a file value shows its contents.
     enum File_format { FILE_NONE = 0, FILE_BASE64 = 1, FILE_TEXT = 2 };
-    // How a table shows its rows: arrays under a header row, objects named
-    // by the columns, or bare rows without column names.
-    enum Table_format { TABLE_ARRAY = 0, TABLE_OBJECT = 1, TABLE_COMPACT = 2 };
 
     // The request of the call; null outside one.
     Request* request = nullptr;
@@ -34,7 +31,6 @@ public:
     Date_format date_format = DATE_SQL_STRING;
     Table_format table_format = TABLE_OBJECT;
     File_format file_format = FILE_NONE;
-    Table_format table_format = TABLE_OBJECT;
 };
 
 #endif
