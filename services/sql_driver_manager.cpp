@@ -166,6 +166,8 @@ SQL_Driver& SQL_Driver_manager::load_driver(const String& protocol, Table& drive
     return driver;
 }
 
+void SQL_Driver_manager::close_link(SQL_Link& link) { disconnect_logged(link); }
+
 SQL_Driver* SQL_Driver_manager::cached_driver(const String& protocol) {
     return drivers_.get(protocol.chars());
 }

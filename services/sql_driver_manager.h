@@ -63,6 +63,9 @@ public:
     // Takes a link back after a connect body, whatever its state: it becomes
     // the first one reused for its url.
     void release_link(const String& url, SQL_Link& link);
+    // Closes the connection of a link that can not be given back in a clean
+    // state; an error the driver reports while closing is logged.
+    void close_link(SQL_Link& link);
     // Pops links of url until one still has its connection; null when none.
     SQL_Link* take_cached_link(const String& url);
     // The loaded driver of protocol, or null; caching it keeps it for the
