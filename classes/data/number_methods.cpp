@@ -86,6 +86,7 @@ void register_number_methods(Methoded& number_class, const Number_class_natives&
     number_class.register_native("sql", Method::CT_STATIC, natives.sql, 1, 2);
 }
 
+// The double value's own conversion, so that both stay one rule.
 int32_t truncate_number(double number) { return VDouble(number).to_int(); }
 
 int32_t int_remainder(int32_t dividend, int32_t divisor) {
