@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/json_options.h"
 #include "core/table.h"
 #include "core/vhash.h"
 #include "thrown_exception.h"
@@ -105,6 +106,66 @@ TEST(VTable, NamelessTableReadsColumnNumbers) {
     EXPECT_EQ(hash_listing(value.read_element(text("fields"))), "0=x;1=y;");
     Exception e = thrown_exception([&] { value.read_element(text("x")); });
     EXPECT_STREQ(e.type(), "number.format");
+}
+
+// The JSON text of a table as plain bytes, with the languages of its pieces:
+// "A" for as-is punctuation, "S" for JSON names and cells.
+std::string json_of(Table& table, Json_options::Table_format format, const char* indent = nullptr) {
+    Json_options options;
+    options.table_format = format;
+    options.indent = indent;
+    return VTable(table).to_json(options).flatten();
+}
+
+Table& json_table() {
+    Table_columns* columns = new Table_columns();
+    columns->push(&text("a")).push(&text("b"));
+    Table& table = *new Table(columns, 3);
+    table.push(row({"1", "x\"y"}));
+    table.push(row({"2", "3", "extra"}));
+    table.push(row({"only"}));
+    table.push(row({}));
+    return table;
+}
+
+TEST(VTable, JsonForms) {
+    Table& table = json_table();
+    EXPECT_EQ(json_of(table, Json_options::TABLE_ARRAY),
+              "[\n[\"a\",\"b\"],\n[\"1\",\"x\"y\"],\n[\"2\",\"3\",\"extra\"],\n[\"only\"],\n[\"\"]\n]");
+    EXPECT_EQ(json_of(table, Json_options::TABLE_OBJECT),
+              "[\n{\"a\":\"1\",\"b\":\"x\"y\"},\n{\"a\":\"2\",\"b\":\"3\",\"2\":\"extra\"},\n{\"a\":\"only\"},\n{}\n]");
+    EXPECT_EQ(json_of(table, Json_options::TABLE_COMPACT),
+              "[\n[\"1\",\"x\"y\"],\n[\"2\",\"3\",\"extra\"],\n\"only\",\n[\"\"]\n]");
+    EXPECT_EQ(json_of(table, Json_options::TABLE_COMPACT, "\t"),
+              "[\n\t\t[\"1\",\"x\"y\"],\n\t\t[\"2\",\"3\",\"extra\"],\n\t\t\"only\",\n\t\t[\"\"]\n\t]");
+}
+
+TEST(VTable, JsonOfEmptyAndNamelessTables) {
+    Table_columns* columns = new Table_columns();
+    columns->push(&text("a")).push(&text("b"));
+    Table& empty = *new Table(columns, 3);
+    EXPECT_EQ(json_of(empty, Json_options::TABLE_ARRAY), "[\n[\"a\",\"b\"]\n]");
+    EXPECT_EQ(json_of(empty, Json_options::TABLE_OBJECT), "[]");
+    EXPECT_EQ(json_of(empty, Json_options::TABLE_COMPACT), "[]");
+    EXPECT_EQ(json_of(*new Table(new Table_columns(), 3), Json_options::TABLE_ARRAY), "[\n[\"\"]\n]");
+    Table& nameless = *new Table(nullptr, 3);
+    nameless.push(row({"p", "q"}));
+    EXPECT_EQ(json_of(nameless, Json_options::TABLE_ARRAY), "[\nnull,\n[\"p\",\"q\"]\n]");
+    EXPECT_EQ(json_of(nameless, Json_options::TABLE_OBJECT), "[\n{\"0\":\"p\",\"1\":\"q\"}\n]");
+    Exception e = thrown_exception([] { VTable().to_json(Json_options()); });
+    EXPECT_STREQ(e.comment(), "getting unset vtable value");
+}
+
+TEST(VTable, JsonCellsAreInTheJsonLanguage) {
+    Table& table = json_table();
+    const String& json = VTable(table).to_json(Json_options());
+    std::string letters;
+    json.langs().for_each_run(json.byte_length(), [](char letter, size_t count, void* data) {
+        static_cast<std::string*>(data)->append(count, letter);
+        return 0;
+    }, &letters);
+    // "[" LF "{" quote: as-is; then the name a in JSON.
+    EXPECT_EQ(letters.substr(0, 5), "AAAAS");
 }
 
 }  // namespace
