@@ -26,11 +26,25 @@ namespace {
 const int interface_version_number = 0x000A;
 const char* const error_type = "sql.connect";
 
-// What a handle points to: the database and the services of the link,
-// through which errors and memory go.
+// A prepared statement kept for reuse, with its text; a free slot has no
+// text.
+struct Cached_statement {
+    const char* text;
+    sqlite3_stmt* statement;
+};
+
+// How many prepared statements a connection keeps. A statement that a
+// script runs again and again (an insert in a loop) is parsed once.
+const int cached_statement_count = 16;
+
+// What a handle points to: the database, the services of the link, through
+// which errors and memory go, and the prepared statements kept for reuse
+// (replaced in turn when all slots are taken).
 struct Connection {
     sqlite3* database;
     SQL_Driver_services* services;
+    Cached_statement cached[cached_statement_count];
+    int next_replaced;
 };
 
 Connection& connection_of(void* handle) { return *static_cast<Connection*>(handle); }
@@ -188,6 +202,53 @@ bool holds_statement(sqlite3* database, const char* text) {
     return result != SQLITE_OK || next;
 }
 
+// The prepared statement for text: a kept one, taken out of its slot while
+// it runs, or a new one. *kept_text receives the text the statement is
+// kept under afterwards. Null for a text of nothing but comments and white
+// space. Raises SQLite's error, or when text holds more than one statement.
+sqlite3_stmt* take_statement(Connection& connection, const char* text, const char** kept_text) {
+    for (Cached_statement& slot : connection.cached) {
+        if (slot.text && strcmp(slot.text, text) == 0) {
+            sqlite3_stmt* statement = slot.statement;
+            *kept_text = slot.text;
+            slot.text = nullptr;
+            slot.statement = nullptr;
+            return statement;
+        }
+    }
+    sqlite3_stmt* statement = nullptr;
+    const char* tail = nullptr;
+    if (sqlite3_prepare_v2(connection.database, text, -1, &statement, &tail) != SQLITE_OK)
+        raise_statement_error(connection, statement);
+    if (holds_statement(connection.database, tail)) {
+        sqlite3_finalize(statement);
+        raise(*connection.services, "only one statement may be run at a time");
+    }
+    *kept_text = statement ? collected_copy(*connection.services, text, strlen(text)) : nullptr;
+    return statement;
+}
+
+// Keeps a statement that ran to its end for the next run of its text, its
+// bind variables cleared; the statement kept longest in a full cache is
+// finished instead.
+void keep_statement(Connection& connection, const char* text, sqlite3_stmt* statement) {
+    sqlite3_reset(statement);
+    sqlite3_clear_bindings(statement);
+    Cached_statement* free_slot = nullptr;
+    for (Cached_statement& slot : connection.cached)
+        if (!slot.text) {
+            free_slot = &slot;
+            break;
+        }
+    if (!free_slot) {
+        free_slot = &connection.cached[connection.next_replaced];
+        connection.next_replaced = (connection.next_replaced + 1) % cached_statement_count;
+        sqlite3_finalize(free_slot->statement);
+    }
+    free_slot->text = text;
+    free_slot->statement = statement;
+}
+
 class SQLite_driver : public SQL_Driver {
 public:
     int interface_version() override { return interface_version_number; }
@@ -225,6 +286,11 @@ public:
     // Closing rolls back what the open transaction holds.
     void disconnect(void* handle) override {
         Connection& connection = connection_of(handle);
+        for (Cached_statement& slot : connection.cached) {
+            sqlite3_finalize(slot.statement);
+            slot.text = nullptr;
+            slot.statement = nullptr;
+        }
         sqlite3_close_v2(connection.database);
         connection.database = nullptr;
     }
@@ -250,20 +316,15 @@ public:
         return quoted;
     }
 
-    // One statement: bound, stepped, its rows after the first offset ones
-    // and at most limit of them handed to handlers. A statement without
-    // result columns calls no receiver operation.
+    // One statement, prepared once per connection and kept: bound,
+    // stepped, its rows after the first offset ones and at most limit of
+    // them handed to handlers. A statement without result columns calls no
+    // receiver operation.
     void query(void* handle, const char* text, unsigned int bind_count, SQL_Bind_value* binds,
                unsigned long offset, unsigned long limit, SQL_Driver_query_event_handlers& handlers) override {
         Connection& connection = connection_of(handle);
-        sqlite3_stmt* statement = nullptr;
-        const char* tail = nullptr;
-        if (sqlite3_prepare_v2(connection.database, text, -1, &statement, &tail) != SQLITE_OK)
-            raise_statement_error(connection, statement);
-        if (holds_statement(connection.database, tail)) {
-            sqlite3_finalize(statement);
-            raise(*connection.services, "only one statement may be run at a time");
-        }
+        const char* kept_text = nullptr;
+        sqlite3_stmt* statement = take_statement(connection, text, &kept_text);
         if (!statement)
             return;  // nothing but comments and white space
         bind_variables(connection, statement, bind_count, binds);
@@ -287,7 +348,7 @@ public:
             deliver_row(connection, statement, column_count, handlers);
             ++delivered;
         }
-        sqlite3_finalize(statement);
+        keep_statement(connection, kept_text, statement);
     }
 };
 
