@@ -91,6 +91,9 @@ TEST_F(SqliteDriver, ConnectCreatesTheFileBelowTheDocumentRootAndTakesAbsolutePa
     mkdir((folder + "/data").c_str(), 0700);
     connect("sqlite:///data/other.db");
     EXPECT_TRUE(std::filesystem::exists(folder + "/data/other.db"));
+    // A path is a file name, never a URI with options.
+    connect("sqlite://file:uri.db?mode=memory");
+    EXPECT_TRUE(std::filesystem::exists(folder + "/file:uri.db?mode=memory"));
 }
 
 TEST_F(SqliteDriver, ResultsArriveWithBindsLimitAndOffset) {
@@ -111,6 +114,38 @@ TEST_F(SqliteDriver, ResultsArriveWithBindsLimitAndOffset) {
     EXPECT_EQ((std::vector<std::string>{"n"}), select(link, "select count(*) as n from people where 0 group by id"));
     // A void bind is NULL.
     EXPECT_EQ((std::vector<std::string>{"id", "1"}), select(link, "select id from people where note is :n", {bind("n", nullptr)}));
+}
+
+TEST_F(SqliteDriver, LongResultsArriveWholeAndInOrder) {
+    SQL_Link& link = connect("sqlite://app.db");
+    std::vector<std::string> rows = select(
+        link, "with recursive n(i) as (select 1 union all select i + 1 from n where i < 5000) select i from n");
+    ASSERT_EQ(5001u, rows.size());
+    for (size_t i = 1; i < rows.size(); ++i)
+        ASSERT_EQ(std::to_string(i), rows[i]);
+}
+
+TEST_F(SqliteDriver, KeptStatementsRunAgainWithFreshBindsAndSchemas) {
+    SQL_Link& link = connect("sqlite://app.db");
+    run(link, "create table t(k integer, v text)");
+    // More distinct statements than the connection keeps, each run twice.
+    for (int round = 0; round < 2; ++round)
+        for (int k = 0; k < 40; ++k)
+            run(link, ("insert into t values(" + std::to_string(k) + ", :v)").c_str(), {bind("v", round ? "b" : "a")});
+    EXPECT_EQ((std::vector<std::string>{"count(*)|min(v)|max(v)", "80|a|b"}),
+              select(link, "select count(*), min(v), max(v) from t"));
+    // A kept statement whose bind is not given again binds NULL.
+    run(link, "insert into t values(99, :v)", {bind("v", "x")});
+    run(link, "insert into t values(99, :v)");
+    EXPECT_EQ((std::vector<std::string>{"v", "x", ""}), select(link, "select v from t where k = 99 order by v desc"));
+    // A kept statement follows a changed table, and fails once it is gone.
+    run(link, "alter table t add column w text default 'w'");
+    EXPECT_EQ((std::vector<std::string>{"count(*)|min(v)|max(v)", "82|a|x"}),
+              select(link, "select count(*), min(v), max(v) from t"));
+    run(link, "drop table t");
+    Exception e = thrown_exception([&] { select(link, "select count(*), min(v), max(v) from t"); });
+    EXPECT_STREQ("no such table: t", e.comment());
+    link.commit();
 }
 
 TEST_F(SqliteDriver, CellsKeepTheLengthsSqliteGives) {
