@@ -25,7 +25,6 @@ const long link_idle_limit = 60;
 // The shutdown pass disconnects links "idle since" a moment still to come,
 // which is every link.
 const long shutdown_margin = 10;
-const int driver_interface_version = 0x000A;
 
 typedef SQL_Driver* (*Driver_create)();
 
@@ -153,9 +152,9 @@ SQL_Driver& SQL_Driver_manager::load_driver(const String& protocol, Table& drive
         throw Exception(nullptr, library, "function 'create' was not found");
     SQL_Driver& driver = *create();
     int version = driver.interface_version();
-    if (version != driver_interface_version)
+    if (version != SQL_Driver::current_interface_version)
         throw Exception(nullptr, library, "driver implements API version 0x%04X not equal to 0x%04X", version,
-                        driver_interface_version);
+                        SQL_Driver::current_interface_version);
     const char* client_path = client && !client->is_empty()
                                   ? String::untaint(*client, L_AS_IS, nullptr, nullptr).flatten()
                                   : nullptr;

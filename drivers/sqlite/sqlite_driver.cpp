@@ -23,7 +23,6 @@
 
 namespace {
 
-const int interface_version_number = 0x000A;
 const char* const error_type = "sql.connect";
 
 // A prepared statement kept for reuse, with its text; a free slot has no
@@ -251,7 +250,7 @@ void keep_statement(Connection& connection, const char* text, sqlite3_stmt* stat
 
 class SQLite_driver : public SQL_Driver {
 public:
-    int interface_version() override { return interface_version_number; }
+    int interface_version() override { return current_interface_version; }
 
     // SQLite is linked in, so there is no client library to load; the
     // client column of the drivers row is not used.
