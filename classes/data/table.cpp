@@ -131,7 +131,7 @@ Select_options read_select_options(Request& request, Call_params& params, const 
     int read = 0;
     if (Value* limit = hash->get(names.limit.chars())) {
         ++read;
-        options.limit = static_cast<size_t>(static_cast<int64_t>(option_value(request, *limit).to_int()));
+        options.limit = limit_option(request, *limit);
     }
     if (Value* offset = hash->get(names.offset.chars())) {
         ++read;

@@ -22,6 +22,10 @@ Table& self_table(Request& request);
 // An option's value: code is evaluated (its value, or its text as a string).
 Value& option_value(Request& request, Value& value);
 
+// A limit option: the value (evaluated when code) as an int, sign-extended,
+// so that a negative limit means every row.
+size_t limit_option(Request& request, Value& value);
+
 // The row selection of an options hash at index: "offset" (a number or
 // "cur"), "limit" and "reverse"; the defaults when there is no such
 // parameter or it has no hash form, with found cleared. Unknown keys raise

@@ -32,6 +32,10 @@ Value& option_value(Request& request, Value& value) {
     return is_code_value(value) ? request.evaluate_to_value(value) : value;
 }
 
+size_t limit_option(Request& request, Value& value) {
+    return static_cast<size_t>(static_cast<int64_t>(option_value(request, value).to_int()));
+}
+
 Table_options read_table_options(Request& request, Call_params& params, int index, const Table& table,
                                  bool& found) {
     Table_options options;
@@ -60,8 +64,7 @@ Table_options read_table_options(Request& request, Call_params& params, int inde
     }
     if (Value* limit = hash->get(names.limit.chars())) {
         ++read;
-        // Sign-extended: a negative limit takes every row.
-        options.limit = static_cast<size_t>(static_cast<int64_t>(option_value(request, *limit).to_int()));
+        options.limit = limit_option(request, *limit);
     }
     if (Value* reverse = hash->get(names.reverse.chars())) {
         ++read;

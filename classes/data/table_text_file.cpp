@@ -26,7 +26,8 @@ public:
         : cursor_(text),
           separator_(format.separator),
           encloser_(format.encloser),
-          skips_comments_(format.separator != '#' && format.encloser != '#') {}
+          skips_comments_(format.separator != '#' && format.encloser != '#'),
+          stops_{format.separator, '\n', 0} {}
 
     // The column names of a named table: the fields up to the first that ends
     // its line; none for an empty text.
@@ -70,6 +71,8 @@ private:
     char separator_;
     char encloser_;
     bool skips_comments_;
+    // What ends a plain field.
+    const char stops_[3];
 
     // An empty field that ends the text ends the reading when it would begin
     // a row: this absorbs the final LF.
@@ -103,10 +106,7 @@ private:
     // Up to the first separator or LF, which becomes the NUL ending the field.
     void read_plain(Field& field) {
         char* start = cursor_;
-        char* end = start;
-        const char separator = separator_;
-        for (char c; (c = *end) != 0 && c != separator && c != '\n';)
-            ++end;
+        char* end = start + strcspn(start, stops_);
         field.text = start;
         field.length = static_cast<size_t>(end - start);
         field.end = *end;
@@ -165,7 +165,8 @@ private:
 
 class Table_text_writer {
 public:
-    Table_text_writer(std::string& out, const Table_text_format& format) : out_(out), format_(format) {}
+    Table_text_writer(std::string& out, const Table_text_format& format)
+        : out_(out), format_(format), breaks_{format.separator, '\n', 0} {}
 
     void write_header(const Table& table) {
         if (const Table_columns* columns = table.columns()) {
@@ -207,6 +208,8 @@ public:
 private:
     std::string& out_;
     const Table_text_format& format_;
+    // What a cell written without an encloser must not hold.
+    const char breaks_[3];
 
     // The bytes, enclosed with every encloser doubled when there is one.
     void write_bytes(const char* text, size_t length) {
@@ -238,16 +241,10 @@ private:
         }
         const char* text = cell->flatten();
         size_t length = cell->byte_length();
-        if (!format_.encloser && breaks_layout(text, length))
+        // Cell bodies hold no NUL, so the flat text ends at its length.
+        if (!format_.encloser && strcspn(text, breaks_) != length)
             refuse(*cell, row, column, table);
         write_bytes(text, length);
-    }
-
-    bool breaks_layout(const char* text, size_t length) const {
-        for (size_t i = 0; i < length; ++i)
-            if (text[i] == format_.separator || text[i] == '\n')
-                return true;
-        return false;
     }
 
     // The column by its name where it has one, else by its number.

@@ -17,18 +17,13 @@ namespace {
 
 const char* const options_message = "additional params must be hash";
 
-const String& option_name(const char* name) {
-    // Made once per name text; the names below are the only callers.
-    return *new String(name, L_CLEAN);
-}
-
 const String& separator_name() {
-    static const String& made = option_name("separator");
+    static const String& made = *new String("separator", L_CLEAN);
     return made;
 }
 
 const String& encloser_name() {
-    static const String& made = option_name("encloser");
+    static const String& made = *new String("encloser", L_CLEAN);
     return made;
 }
 
@@ -56,6 +51,16 @@ int read_text_format(HashStringValue& options, Table_text_format& format, bool a
         format.encloser = one_character(*encloser, "encloser must be one character long");
     }
     return read;
+}
+
+// The options parameter at index, null when the call has none; code fails
+// with "additional params must be hash".
+Value* options_parameter(Call_params& params, int index) {
+    if (params.count() <= index)
+        return nullptr;
+    if (is_code_value(params[index]))
+        params.fail(index, options_message);
+    return &params[index];
 }
 
 // The text of a body or value evaluated with the request's language set to
@@ -101,14 +106,9 @@ void create_from_text(Request& request, Call_params& params, VTable& self) {
         }
     }
     Table_text_format format;
-    int options_index = body_index + 1;
-    if (params.count() > options_index) {
-        Value& options = params[options_index];
-        if (is_code_value(options))
-            params.fail(options_index, options_message);
-        if (HashStringValue* hash = options.to_hash())
+    if (Value* options = options_parameter(params, body_index + 1))
+        if (HashStringValue* hash = options->to_hash())
             read_text_format(*hash, format, false);
-    }
     Value& body = params.check_junction(body_index, true, "body must be code");
     const String& text = evaluated_text(request, body);
 
@@ -145,13 +145,8 @@ void table_load(Request& request, Call_params& params) {
     bool nameless = params.count() >= 2 && word && name_is(*word, "nameless");
     int name_index = nameless ? 1 : 0;
     const String& file_name = params.as_string(name_index, "file name must be string");
-    HashStringValue* options = nullptr;
-    int options_index = name_index + 1;
-    if (params.count() > options_index) {
-        if (is_code_value(params[options_index]))
-            params.fail(options_index, options_message);
-        options = params[options_index].to_hash();
-    }
+    Value* given = options_parameter(params, name_index + 1);
+    HashStringValue* options = given ? given->to_hash() : nullptr;
     Table_text_format format;
     if (options)
         read_text_format(*options, format, true);
@@ -178,18 +173,14 @@ void table_save(Request& request, Call_params& params) {
 
     Table_text_format format;
     int options_index = name_index + 1;
-    if (params.count() > options_index) {
-        Value& options = params[options_index];
-        if (is_code_value(options))
-            params.fail(options_index, options_message);
-        if (options.defined() && !options.holds_string()) {
-            HashStringValue* hash = options.to_hash();
-            if (!hash)
-                throw Exception("zorvel.runtime", nullptr,
-                                "additional params must be hash (did you spell mode parameter correctly?)");
-            if (read_text_format(*hash, format, true) != hash->count())
-                throw Exception("zorvel.runtime", nullptr, "called with invalid option");
-        }
+    Value* options = options_parameter(params, options_index);
+    if (options && options->defined() && !options->holds_string()) {
+        HashStringValue* hash = options->to_hash();
+        if (!hash)
+            throw Exception("zorvel.runtime", nullptr,
+                            "additional params must be hash (did you spell mode parameter correctly?)");
+        if (read_text_format(*hash, format, true) != hash->count())
+            throw Exception("zorvel.runtime", nullptr, "called with invalid option");
     }
     if (params.count() > options_index + 1)
         throw Exception("zorvel.runtime", nullptr, "bad mode (must be nameless or append)");
