@@ -1,7 +1,6 @@
 // sql of the table class and its result receiver.
 #include "classes/data/table_sql.h"
 
-#include "classes/data/sql_binds.h"
 #include "classes/data/sql_statement.h"
 #include "classes/data/table_methods.h"
 #include "classes/data/vtable.h"
@@ -87,25 +86,10 @@ bool Table_sql_event_handlers::add_row_cell(SQL_Failure& failure, const char* te
 
 void table_sql(Request& request, Call_params& params) {
     Value& code = params.check_junction(0, true, "statement must be code");
-    HashStringValue* bind_hash = nullptr;
-    Sql_bind_array binds;
-    uint64_t limit = SQL_Driver::unlimited_rows;
-    uint64_t offset = 0;
-    if (HashStringValue* options = sql_options(params, 1)) {
-        int recognised = 0;
-        if (Value* bind = take_sql_option(*options, "bind", recognised))
-            bind_hash = bind->to_hash();
-        if (Value* limit_option = take_sql_option(*options, "limit", recognised))
-            limit = sql_limit_rows(request.evaluate_to_value(*limit_option).to_double());
-        if (Value* offset_option = take_sql_option(*options, "offset", recognised))
-            offset = sql_offset_rows(request.evaluate_to_value(*offset_option).to_double());
-        check_sql_options_known(*options, recognised);
-        if (bind_hash)
-            binds = make_sql_binds(*bind_hash);
-    }
+    Sql_query_options options = read_sql_query_options(request, params, 1, false);
     Sql_statement statement = evaluate_sql_statement(request, code);
     VTable& self = self_vtable(request);
     Table_sql_event_handlers handlers;
-    run_sql_statement(statement, bind_hash, binds, offset, limit, handlers);
+    run_sql_statement(statement, options.bind_hash, options.binds, options.offset, options.limit, handlers);
     self.set_table(handlers.table ? *handlers.table : *new Table(nullptr, 0));
 }

@@ -157,47 +157,39 @@ public:
         if (refuse_disconnect)
             raise("sql.connect", "disconnect refused");
     }
-
-private:
-    void raise(const char* type, const char* comment) {
-        SQL_Failure failure;
-        failure.defined = true;
-        failure.type = type;
-        failure.comment = comment;
-        services->raise_error(failure);
-    }
 };
 
-TEST(SqlDriverManager, ACachedLinkIsReusedWhileItAnswersThePing) {
+// A manager whose "fake" protocol is served by a Counting_driver.
+class SqlDriverManagerCache : public testing::Test {
+protected:
     SQL_Driver_manager manager;
     Counting_driver driver;
-    manager.cache_driver(text("fake"), driver);
     Table& table = drivers({});
     const String& url = text("fake://db");
 
-    SQL_Link& first = manager.acquire_link(url, &table, "UTF-8", "/www");
+    void SetUp() override { manager.cache_driver(text("fake"), driver); }
+    SQL_Link& acquire() { return manager.acquire_link(url, &table, "UTF-8", "/www"); }
+};
+
+TEST_F(SqlDriverManagerCache, ACachedLinkIsReusedWhileItAnswersThePing) {
+    SQL_Link& first = acquire();
     manager.release_link(url, first);
-    EXPECT_EQ(&first, &manager.acquire_link(url, &table, "UTF-8", "/www"));
+    EXPECT_EQ(&first, &acquire());
     EXPECT_EQ(1, driver.connects);
 
     // A link that no longer answers is closed and replaced.
     manager.release_link(url, first);
     driver.alive = false;
-    SQL_Link& second = manager.acquire_link(url, &table, "UTF-8", "/www");
+    SQL_Link& second = acquire();
     EXPECT_NE(&first, &second);
     EXPECT_EQ(nullptr, first.handle);
     EXPECT_EQ(1, driver.disconnects);
     EXPECT_EQ(2, driver.connects);
 }
 
-TEST(SqlDriverManager, IdleLinksAreClosedAtMostOnceInTwoMinutes) {
-    SQL_Driver_manager manager;
-    Counting_driver driver;
-    manager.cache_driver(text("fake"), driver);
-    Table& table = drivers({});
-    const String& url = text("fake://db");
-    SQL_Link& idle = manager.acquire_link(url, &table, "UTF-8", "/www");
-    SQL_Link& busy = manager.acquire_link(url, &table, "UTF-8", "/www");
+TEST_F(SqlDriverManagerCache, IdleLinksAreClosedAtMostOnceInTwoMinutes) {
+    SQL_Link& idle = acquire();
+    SQL_Link& busy = acquire();
     manager.release_link(url, idle);
     manager.release_link(url, busy);
     idle.time_used = (long)time(nullptr) - 61;
