@@ -79,16 +79,21 @@ const char* last_error(SQL_Driver_services& services, sqlite3* database) {
     return collected_copy(services, message, strlen(message));
 }
 
-// Runs a statement without results (BEGIN, COMMIT, ROLLBACK); raises
-// SQLite's message when it fails.
-void execute(Connection& connection, const char* statement) {
+// Runs a statement without results (BEGIN, COMMIT, ROLLBACK); null when
+// it succeeded, else SQLite's message.
+const char* failure_of(SQL_Driver_services& services, sqlite3* database, const char* statement) {
     char* message = nullptr;
-    if (sqlite3_exec(connection.database, statement, nullptr, nullptr, &message) == SQLITE_OK)
-        return;
-    const char* comment = message ? collected_copy(*connection.services, message, strlen(message))
-                                  : last_error(*connection.services, connection.database);
+    if (sqlite3_exec(database, statement, nullptr, nullptr, &message) == SQLITE_OK)
+        return nullptr;
+    const char* comment = message ? collected_copy(services, message, strlen(message)) : last_error(services, database);
     sqlite3_free(message);
-    raise(*connection.services, comment);
+    return comment;
+}
+
+// The same, raising SQLite's message when the statement fails.
+void execute(Connection& connection, const char* statement) {
+    if (const char* comment = failure_of(*connection.services, connection.database, statement))
+        raise(*connection.services, comment);
 }
 
 // Ends the open transaction with ending ("COMMIT" or "ROLLBACK") and begins
@@ -271,11 +276,7 @@ public:
         Connection& connection = *static_cast<Connection*>(services.alloc(sizeof(Connection)));
         connection.database = database;
         connection.services = &services;
-        char* message = nullptr;
-        if (sqlite3_exec(database, "BEGIN", nullptr, nullptr, &message) != SQLITE_OK) {
-            const char* comment = message ? collected_copy(services, message, strlen(message))
-                                          : last_error(services, database);
-            sqlite3_free(message);
+        if (const char* comment = failure_of(services, database, "BEGIN")) {
             sqlite3_close(database);
             raise(services, comment);
         }

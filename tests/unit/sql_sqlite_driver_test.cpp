@@ -99,8 +99,9 @@ TEST_F(SqliteDriver, ConnectCreatesTheFileBelowTheDocumentRootAndTakesAbsolutePa
 TEST_F(SqliteDriver, ResultsArriveWithBindsLimitAndOffset) {
     SQL_Link& link = connect("sqlite://app.db");
     run(link, "create table people(id integer, name text, note text)");
-    run(link, "insert into people values(:id, :name, :note)", {bind("id", "1"), bind("name", "ann"), bind("note", nullptr)});
-    run(link, "insert into people values(:id, :name, :note)", {bind("note", "x"), bind("name", "bob"), bind("id", "2")});
+    const char* insert = "insert into people values(:id, :name, :note)";
+    run(link, insert, {bind("id", "1"), bind("name", "ann"), bind("note", nullptr)});
+    run(link, insert, {bind("note", "x"), bind("name", "bob"), bind("id", "2")});
     run(link, "insert into people values(3, 'cy', '')");
 
     EXPECT_EQ((std::vector<std::string>{"id|name|note", "1|ann|", "2|bob|x", "3|cy|"}),
@@ -113,7 +114,8 @@ TEST_F(SqliteDriver, ResultsArriveWithBindsLimitAndOffset) {
     EXPECT_EQ((std::vector<std::string>{"id"}), select(link, "select id from people", {}, 5));
     EXPECT_EQ((std::vector<std::string>{"n"}), select(link, "select count(*) as n from people where 0 group by id"));
     // A void bind is NULL.
-    EXPECT_EQ((std::vector<std::string>{"id", "1"}), select(link, "select id from people where note is :n", {bind("n", nullptr)}));
+    EXPECT_EQ((std::vector<std::string>{"id", "1"}),
+              select(link, "select id from people where note is :n", {bind("n", nullptr)}));
 }
 
 TEST_F(SqliteDriver, LongResultsArriveWholeAndInOrder) {
