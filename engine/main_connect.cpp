@@ -1,7 +1,7 @@
 // MAIN's connect operator: runs its body with an SQL connection from the
 // driver manager as the request's current one, commits after a body that
-// ended normally and rolls back after one that threw, and gives the
-// connection back to the manager either way.
+// ended normally and rolls back after one that threw or whose commit
+// failed, and gives the connection back to the manager either way.
 #include "core/charset.h"
 #include "core/exception.h"
 #include "core/string.h"
@@ -39,6 +39,20 @@ private:
     SQL_Link* saved_;
 };
 
+// Ends the link's transaction with a rollback and gives the link back. A
+// link whose rollback fails too is closed first, so that no cached link
+// keeps a transaction (and its locks) open. Raises the rollback's error.
+void give_back_rolled_back(SQL_Driver_manager& manager, SQL_Link& link) {
+    try {
+        link.rollback();
+    } catch (...) {
+        manager.close_link(link);
+        manager.release_link(*link.url, link);
+        throw;
+    }
+    manager.release_link(*link.url, link);
+}
+
 }  // namespace
 
 void main_connect(Request& request, Call_params& params) {
@@ -54,15 +68,18 @@ void main_connect(Request& request, Call_params& params) {
     try {
         request.evaluate_into_context(body);
     } catch (...) {
-        try {
-            link.rollback();
-        } catch (...) {
-            manager.release_link(*link.url, link);
-            throw;
-        }
-        manager.release_link(*link.url, link);
+        give_back_rolled_back(manager, link);
         throw;
     }
-    link.commit();
+    try {
+        link.commit();
+    } catch (...) {
+        // The commit's error is the one to report; the link still goes back.
+        try {
+            give_back_rolled_back(manager, link);
+        } catch (...) {
+        }
+        throw;
+    }
     manager.release_link(*link.url, link);
 }

@@ -71,6 +71,8 @@ class SQL_Driver {
 public:
     // All bits of a query's limit set: every row.
     static constexpr unsigned long unlimited_rows = ~0UL;
+    // The interface version a driver must report: the one of this header.
+    static constexpr int current_interface_version = 0x000A;
 
     virtual int interface_version() = 0;
     virtual const char* initialize(const char* client_library) = 0;

@@ -1,6 +1,9 @@
-// The SQL driver manager: the checks acquire_link makes before it needs a
-// driver, the idle-link cache, and the services offered to drivers.
+// The SQL driver manager: loading driver libraries through libltdl, the
+// checks acquire_link makes on the drivers table and the connection string,
+// the idle-link cache with its expiry, and the services offered to drivers.
 #include "services/sql_driver_manager.h"
+
+#include <ltdl.h>
 
 #include <cstring>
 #include <ctime>
@@ -12,12 +15,30 @@
 #include "classes/data/vtable.h"
 #include "core/table.h"
 #include "core/vhash.h"
+#include "engine/front_end.h"
 #include "services/sql_link.h"
 
 namespace {
 
 const long stale_pass_interval = 120;
 const long link_idle_limit = 60;
+// The shutdown pass disconnects links "idle since" a moment still to come,
+// which is every link.
+const long shutdown_margin = 10;
+
+typedef SQL_Driver* (*Driver_create)();
+
+// Closes a link's connection; an error the driver reports while closing is
+// logged, since nobody waits for it, and the link is dropped all the same.
+void disconnect_logged(SQL_Link& link) {
+    try {
+        link.disconnect();
+    } catch (const Exception& exception) {
+        const String* source = exception.source();
+        front_log(&front_context, "SQL disconnect of %s failed: %s", source ? source->flatten() : "<unknown>",
+                  exception.comment() ? exception.comment() : "<no comment>");
+    }
+}
 
 }  // namespace
 
@@ -64,31 +85,94 @@ void SQL_Driver_services_impl::raise_error(const SQL_Failure& failure) {
 
 void SQL_Driver_services_impl::rethrow_pending() { throw Exception(stored_); }
 
-SQL_Link& SQL_Driver_manager::acquire_link(const String& url, Table* drivers, const char*, const char*) {
+SQL_Driver_manager::~SQL_Driver_manager() {
+    disconnect_idle((long)time(nullptr) + shutdown_margin);
+    if (ltdl_initialised_)
+        lt_dlexit();
+}
+
+SQL_Link& SQL_Driver_manager::acquire_link(const String& url, Table* drivers, const char* source_charset_name,
+                                           const char* document_root) {
     // Messages show the connection string with its credentials masked, so
     // a password never reaches a page or the log.
     const String* shown_url = url.is_empty() ? nullptr : &SQL_Link::mask_url(url);
     if (!drivers)
         throw Exception("zorvel.runtime", shown_url, "$SQL:drivers table must be defined");
-    // A cached link is only ever given back by a connect body, and this
-    // build opens none, so there is no cached connection to ping yet.
+    if (SQL_Link* cached = take_cached_link(url)) {
+        if (cached->ping())
+            return *cached;
+        // A connection that no longer answers is closed and forgotten; only
+        // this one cached link is tried.
+        disconnect_logged(*cached);
+    }
     const char* text = url.flatten();
     if (!strstr(text, "://"))
-        throw Exception("zorvel.runtime", shown_url,
-                        "connection string must start with protocol://");
+        throw Exception("zorvel.runtime", shown_url, "connection string must start with protocol://");
     const char* colon = strchr(text, ':');
     String& protocol = *new String();
     protocol.append_cstr_copy(text, (size_t)(colon - text), L_CLEAN);
+    const char* rest = colon + 1;
+    while (*rest == '/')
+        ++rest;
+    SQL_Driver* driver = cached_driver(protocol);
+    if (!driver)
+        driver = &load_driver(protocol, *drivers, shown_url);
+    SQL_Link& link = *new SQL_Link();
+    link.url = &url;
+    link.driver = driver;
+    link.services = new SQL_Driver_services_impl(url, source_charset_name, document_root);
+    link.connect(rest);
+    return link;
+}
+
+SQL_Driver& SQL_Driver_manager::load_driver(const String& protocol, Table& drivers, const String* shown_url) {
     Table_options options;
-    if (!drivers->locate(0, protocol, options))
+    if (!drivers.locate(0, protocol, options))
         throw Exception("zorvel.runtime", shown_url, "undefined protocol '%s'", protocol.flatten());
-    const String* library = drivers->item(1);
+    const String* library = drivers.item(1);
     if (!library || library->is_empty())
         throw Exception("zorvel.runtime", nullptr, "driver library column for protocol '%s' is empty",
                         protocol.flatten());
-    // Loading driver libraries is not part of this build: the library the
-    // table names can not be opened.
-    throw Exception(nullptr, library, "can not open the module");
+    const String* client = drivers.item(2);
+    if (!ltdl_initialised_) {
+        if (lt_dlinit()) {
+            const char* reason = lt_dlerror();
+            throw Exception(nullptr, library, "prepare to dynamic loading failed, %s", reason ? reason : "");
+        }
+        ltdl_initialised_ = true;
+    }
+    const char* path = String::escape_forced(*library, L_FILE_SPEC).flatten();
+    lt_dlhandle module = lt_dlopen(path);
+    if (!module) {
+        const char* reason = lt_dlerror();
+        throw Exception(nullptr, library, "%s", reason ? reason : "can not open the module");
+    }
+    Driver_create create = reinterpret_cast<Driver_create>(lt_dlsym(module, "create"));
+    if (!create)
+        throw Exception(nullptr, library, "function 'create' was not found");
+    SQL_Driver& driver = *create();
+    int version = driver.interface_version();
+    if (version != SQL_Driver::current_interface_version)
+        throw Exception(nullptr, library, "driver implements API version 0x%04X not equal to 0x%04X", version,
+                        SQL_Driver::current_interface_version);
+    const char* client_path = client && !client->is_empty()
+                                  ? String::untaint(*client, L_AS_IS, nullptr, nullptr).flatten()
+                                  : nullptr;
+    if (const char* failure = driver.initialize(client_path))
+        throw Exception(nullptr, library, "driver failed to initialize client library '%s', %s",
+                        client_path ? client_path : "unspecifed", failure);
+    cache_driver(protocol, driver);
+    return driver;
+}
+
+void SQL_Driver_manager::close_link(SQL_Link& link) { disconnect_logged(link); }
+
+SQL_Driver* SQL_Driver_manager::cached_driver(const String& protocol) {
+    return drivers_.get(protocol.chars());
+}
+
+void SQL_Driver_manager::cache_driver(const String& protocol, SQL_Driver& driver) {
+    drivers_.put(protocol.chars(), &driver);
 }
 
 void SQL_Driver_manager::release_link(const String& url, SQL_Link& link) {
@@ -124,16 +208,19 @@ void SQL_Driver_manager::drop_stale() {
     long now = (long)time(nullptr);
     if (last_expiry_pass_ >= now - stale_pass_interval)
         return;
-    links_.for_each([now](CORD, Link_stack* stack) {
+    disconnect_idle(now - link_idle_limit);
+    last_expiry_pass_ = now;
+}
+
+void SQL_Driver_manager::disconnect_idle(long idle_before) {
+    // The links stay in their stacks; take_cached_link drops them later.
+    links_.for_each([idle_before](CORD, Link_stack* stack) {
         for (size_t i = 0; i < stack->count; ++i) {
             SQL_Link& link = *stack->links[i];
-            if (link.handle && link.time_used < now - link_idle_limit) {
-                link.driver->disconnect(link.handle);
-                link.handle = nullptr;
-            }
+            if (link.handle && link.time_used < idle_before)
+                disconnect_logged(link);
         }
     });
-    last_expiry_pass_ = now;
 }
 
 Value* SQL_Driver_manager::status_report() {

@@ -1,6 +1,6 @@
 // SQL_Link operations: each runs one driver operation under the jump buffer
-// through which driver errors return (commit, rollback, quote, query), and
-// masking of connection strings.
+// through which driver errors return (connect, ping, disconnect, commit,
+// rollback, quote, query), and masking of connection strings.
 #include "services/sql_link.h"
 
 #include <csetjmp>
@@ -18,6 +18,22 @@ typedef void (*Driver_operation)(SQL_Driver& driver, void* handle, void* argumen
 
 void driver_commit(SQL_Driver& driver, void* handle, void*) { driver.commit(handle); }
 void driver_rollback(SQL_Driver& driver, void* handle, void*) { driver.rollback(handle); }
+void driver_disconnect(SQL_Driver& driver, void* handle, void*) { driver.disconnect(handle); }
+
+struct Connect_call {
+    const char* rest;
+    SQL_Driver_services* services;
+    void* handle;
+};
+
+void driver_connect(SQL_Driver& driver, void*, void* arguments) {
+    Connect_call& call = *static_cast<Connect_call*>(arguments);
+    driver.connect(call.rest, *call.services, &call.handle);
+}
+
+void driver_ping(SQL_Driver& driver, void* handle, void* arguments) {
+    *static_cast<bool*>(arguments) = driver.ping(handle);
+}
 
 struct Quote_call {
     const char* text;
@@ -67,6 +83,27 @@ bool is_connection_error(const Exception& exception) {
 }
 
 }  // namespace
+
+void SQL_Link::connect(const char* rest) {
+    Connect_call call = {rest, services, nullptr};
+    run_guarded(*this, driver_connect, &call);
+    handle = call.handle;
+}
+
+bool SQL_Link::ping() {
+    bool alive = false;
+    run_guarded(*this, driver_ping, &alive);
+    return alive;
+}
+
+void SQL_Link::disconnect() {
+    void* closing = handle;
+    // The link counts as closed even when the driver reports an error while
+    // closing it: it is never handed to the driver again.
+    handle = nullptr;
+    if (!call_driver_guarded(services->jump_buffer, driver_disconnect, driver, closing, nullptr))
+        services->rethrow_pending();
+}
 
 void SQL_Link::commit() { run_guarded(*this, driver_commit); }
 

@@ -26,6 +26,15 @@ public:
     // When a driver call last went through the link (seconds since the epoch).
     long time_used = 0;
 
+    // Opens the connection for rest (the connection string after the
+    // protocol and its slashes) and keeps the driver's handle. A driver
+    // error raises the exception the driver reported.
+    void connect(const char* rest);
+    // Whether the driver still finds the connection usable.
+    bool ping();
+    // Closes the connection; the handle is null afterwards, also when the
+    // driver reports an error, which is then raised.
+    void disconnect();
     // Ends the transaction through the driver; a driver error raises the
     // exception the driver reported.
     void commit();

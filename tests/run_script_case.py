@@ -17,7 +17,8 @@ run's fresh temporary directory, which is the working directory of the run):
   after/PATH        a file the run must leave behind with exactly this content;
   after/PATH.re     or whose content matches this regex
 
-In every text "{tmp}" stands for the run's temporary directory.
+In every text "{tmp}" stands for the run's temporary directory and "{build}"
+for the build folder (given by --build), where driver libraries are.
 """
 import argparse
 import os
@@ -36,8 +37,11 @@ def read_bytes(path):
         return f.read()
 
 
+BUILD_FOLDER = ""
+
+
 def substitute(data, tmp):
-    return data.replace(b"{tmp}", tmp.encode())
+    return data.replace(b"{tmp}", tmp.encode()).replace(b"{build}", BUILD_FOLDER.encode())
 
 
 def lines_of(path, tmp):
@@ -154,8 +158,11 @@ def run(zorvel, case_path):
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--zorvel", required=True, help="the zorvel binary")
+    parser.add_argument("--build", default="", help="the build folder, for \"{build}\" in case texts")
     parser.add_argument("case", help="a case directory or a .z file with its .expected")
     options = parser.parse_args()
+    global BUILD_FOLDER
+    BUILD_FOLDER = os.path.abspath(options.build) if options.build else ""
     sys.exit(run(os.path.abspath(options.zorvel), options.case))
 
 

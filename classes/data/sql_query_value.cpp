@@ -45,26 +45,9 @@ bool String_sql_event_handlers::add_row_cell(SQL_Failure& failure, const char* t
 
 Sql_value_result sql_query_value(Request& request, Call_params& params) {
     Value& code = params.check_junction(0, true, "statement must be code");
-    HashStringValue* bind_hash = nullptr;
-    Sql_bind_array binds;
-    uint64_t limit = SQL_Driver::unlimited_rows;
-    uint64_t offset = 0;
-    Value* default_value = nullptr;
-    if (HashStringValue* options = sql_options(params, 1)) {
-        int recognised = 0;
-        if (Value* bind = take_sql_option(*options, "bind", recognised))
-            bind_hash = bind->to_hash();
-        if (Value* limit_option = take_sql_option(*options, "limit", recognised))
-            limit = sql_limit_rows(request.evaluate_to_value(*limit_option).to_double());
-        if (Value* offset_option = take_sql_option(*options, "offset", recognised))
-            offset = sql_offset_rows(request.evaluate_to_value(*offset_option).to_double());
-        default_value = take_sql_option(*options, "default", recognised);
-        check_sql_options_known(*options, recognised);
-        if (bind_hash)
-            binds = make_sql_binds(*bind_hash);
-    }
+    Sql_query_options options = read_sql_query_options(request, params, 1, true);
     Sql_statement statement = evaluate_sql_statement(request, code);
     String_sql_event_handlers handlers(*statement.source, statement.text);
-    run_sql_statement(statement, bind_hash, binds, offset, limit, handlers);
-    return {handlers.got_cell ? &handlers.result : nullptr, default_value};
+    run_sql_statement(statement, options.bind_hash, options.binds, options.offset, options.limit, handlers);
+    return {handlers.got_cell ? &handlers.result : nullptr, options.default_value};
 }

@@ -61,6 +61,26 @@ uint64_t sql_limit_rows(double number) { return saturated_row_count(number, SQL_
 
 uint64_t sql_offset_rows(double number) { return saturated_row_count(number, 0); }
 
+Sql_query_options read_sql_query_options(Request& request, Call_params& params, int index, bool takes_default) {
+    Sql_query_options read;
+    HashStringValue* options = sql_options(params, index);
+    if (!options)
+        return read;
+    int recognised = 0;
+    if (Value* bind = take_sql_option(*options, "bind", recognised))
+        read.bind_hash = bind->to_hash();
+    if (Value* limit = take_sql_option(*options, "limit", recognised))
+        read.limit = sql_limit_rows(request.evaluate_to_value(*limit).to_double());
+    if (Value* offset = take_sql_option(*options, "offset", recognised))
+        read.offset = sql_offset_rows(request.evaluate_to_value(*offset).to_double());
+    if (takes_default)
+        read.default_value = take_sql_option(*options, "default", recognised);
+    check_sql_options_known(*options, recognised);
+    if (read.bind_hash)
+        read.binds = make_sql_binds(*read.bind_hash);
+    return read;
+}
+
 Sql_statement evaluate_sql_statement(Request& request, Value& code) {
     Sql_statement statement;
     {

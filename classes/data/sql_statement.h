@@ -9,6 +9,7 @@
 
 #include "classes/data/sql_binds.h"
 #include "core/value.h"
+#include "services/sql_driver.h"
 
 class Call_params;
 class Request;
@@ -33,6 +34,22 @@ uint64_t sql_limit_rows(double number);
 // An offset option's number as a row count: negative and NaN give 0;
 // values at or beyond 2^64 give all bits set (every row skipped).
 uint64_t sql_offset_rows(double number);
+
+// The options of a query as the sql methods read them: bind, limit,
+// offset and, for the single-value methods, default.
+struct Sql_query_options {
+    HashStringValue* bind_hash = nullptr;  // null: no binds
+    Sql_bind_array binds;
+    uint64_t limit = SQL_Driver::unlimited_rows;
+    uint64_t offset = 0;
+    Value* default_value = nullptr;  // null: absent
+};
+
+// Reads the options hash of parameter index (see sql_options) in the
+// order bind, limit, offset, then default when takes_default is set; limit
+// and offset are evaluated. A key the method does not know raises "called
+// with invalid option"; with a bind hash the bind variables are made.
+Sql_query_options read_sql_query_options(Request& request, Call_params& params, int index, bool takes_default);
 
 // A statement ready for the driver.
 struct Sql_statement {

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "classes/data/table_methods.h"
+#include "classes/data/table_sql.h"
 #include "classes/data/vtable.h"
 #include "core/exception.h"
 #include "core/vbool.h"
@@ -278,7 +279,7 @@ MTable::MTable() : Methoded("table") {
     register_native("flip", dynamic, table_flip, 0, 0);
     register_native("append", dynamic, table_append, 1, 1);
     register_native("join", dynamic, table_join, 1, 2);
-    // sql (1-2) comes here, with the SQL results.
+    register_native("sql", dynamic, table_sql, 1, 2);
     register_native("columns", dynamic, table_columns, 0, 1);
     register_native("select", dynamic, table_select, 1, 2);
 }

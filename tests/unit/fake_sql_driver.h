@@ -103,7 +103,7 @@ public:
             raise(error_type, error_comment);
     }
 
-private:
+protected:
     static const char* copy(const std::string& text) { return safe_strdup(text.c_str(), text.size()); }
 
     void raise(const char* type, const char* comment) {
