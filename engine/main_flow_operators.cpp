@@ -9,6 +9,7 @@
 #include "core/vint.h"
 #include "core/vstring.h"
 #include "engine/call_params.h"
+#include "engine/loop_body.h"
 #include "engine/main_operators.h"
 #include "engine/method_frame.h"
 #include "engine/request.h"
@@ -20,52 +21,6 @@ namespace {
 const int loop_round_limit = 20000;
 
 [[noreturn]] void fail_endless_loop() { throw Exception("zorvel.runtime", nullptr, "endless loop detected"); }
-
-// The body of a loop with its optional separator. Without a separator the
-// body runs in place. With one, each round's outcome is written after the
-// separator's, but the separator comes only before non-empty text and only
-// once an earlier round has written non-empty text.
-class Loop_body {
-public:
-    Loop_body(Request& request, Value& body, Value* separator)
-        : request_(request), body_(body), separator_(separator) {}
-
-    // Runs one round; true when the round asked for break. The skip code is
-    // cleared either way, before the separator runs.
-    bool run_round() {
-        if (!separator_) {
-            request_.evaluate_into_context(body_);
-            return take_break();
-        }
-        Outcome outcome = request_.evaluate(body_, true);
-        bool stop = take_break();
-        write_separated(outcome);
-        return stop;
-    }
-
-private:
-    Request& request_;
-    Value& body_;
-    Value* separator_;
-    bool wrote_text_ = false;
-
-    bool take_break() {
-        int skip = request_.loop_skip();
-        request_.set_loop_skip(Request::SKIP_NONE);
-        return skip == Request::SKIP_BREAK;
-    }
-
-    void write_separated(const Outcome& outcome) {
-        if (outcome.text && outcome.text->is_empty())
-            return;
-        if (outcome.text) {
-            if (wrote_text_)
-                request_.write_context()->write_outcome(request_.evaluate(*separator_, true));
-            wrote_text_ = true;
-        }
-        request_.write_context()->write_outcome(outcome);
-    }
-};
 
 // The separator parameter at index, null when the call has none.
 Value* optional_separator(Call_params& params, int index) {
