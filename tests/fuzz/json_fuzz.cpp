@@ -1,0 +1,127 @@
+// libFuzzer target for the JSON push reader and the values json:parse
+// builds. Each input is fed to readers of several configurations (depth,
+// comments, floats as text or as doubles) whose events are checked for
+// balance; then it is parsed into values as json:parse does, and a parsed
+// document is written back with the JSON writer and read again until the
+// text repeats itself.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include <gc.h>
+
+#include "classes/data/json_parse_context.h"
+#include "classes/data/json_push_reader.h"
+#include "classes/data/json_value_writer.h"
+#include "core/exception.h"
+#include "core/json_options.h"
+#include "engine/request.h"
+
+namespace {
+
+// Counts open containers; any imbalance the reader lets through aborts.
+struct Event_checker {
+    int open = 0;
+    bool expect_key = false;
+
+    static int on_event(void* context, int type, const Json_event_value* value) {
+        Event_checker& checker = *static_cast<Event_checker*>(context);
+        switch (type) {
+        case JSON_ARRAY_BEGIN:
+        case JSON_OBJECT_BEGIN: ++checker.open; break;
+        case JSON_ARRAY_END:
+        case JSON_OBJECT_END:
+            if (--checker.open < 0)
+                abort();
+            break;
+        case JSON_STRING:
+        case JSON_KEY:
+            if (!value || !value->text || value->text[value->length] != 0)
+                abort();
+            break;
+        default: break;
+        }
+        return 1;
+    }
+};
+
+void check_reader(const uint8_t* data, size_t size, int depth, bool comments, bool manual_floats) {
+    Event_checker checker;
+    Json_reader_config config;
+    Json_reader_config::init_defaults(&config);
+    config.callback = Event_checker::on_event;
+    config.context = &checker;
+    config.depth = depth;
+    config.allow_comments = comments;
+    config.handle_floats_manually = manual_floats;
+    Json_push_reader* reader = Json_push_reader::create(&config);
+    bool accepted = true;
+    for (size_t index = 0; index < size && accepted; ++index)
+        accepted = reader->feed(data[index]) != 0;
+    if (accepted && reader->done() && checker.open != 0)
+        abort();
+    Json_push_reader::destroy(reader);
+}
+
+Request& fuzz_request() {
+    static Request* request = new (GC_MALLOC_UNCOLLECTABLE(sizeof(Request))) Request();
+    return *request;
+}
+
+// Parses as json:parse does; null when the text is refused or empty.
+Value* parse(const char* text, size_t length, Json_distinct distinct) {
+    Json_parse_settings settings;
+    settings.depth = 64;
+    settings.distinct = distinct;
+    Json_parse_context context(fuzz_request(), settings, nullptr);
+    try {
+        Json_parse_outcome outcome = context.parse(text, length);
+        return outcome.failed ? nullptr : outcome.value;
+    } catch (const Exception&) {
+        return nullptr;
+    }
+}
+
+const char* written(Value& value, size_t& length) {
+    Json_options options;
+    options.request = &fuzz_request();
+    String::Chars flat = String::untaint(json_value_text(value, nullptr, options), L_JSON, nullptr, nullptr);
+    length = flat.length();
+    return flat.flatten();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    GC_INIT();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    check_reader(data, size, 127, true, true);
+    check_reader(data, size, 2, false, false);
+    check_reader(data, size, -1, true, false);
+    check_reader(data, size, 0, false, true);
+
+    Value* value = parse(reinterpret_cast<const char*>(data), size, JSON_DISTINCT_ALL);
+    if (!value)
+        return 0;
+    // Doubles are written with six significant digits, integral ones as
+    // digits, which come back as 32-bit ints: by the fourth writing the
+    // text must repeat itself.
+    size_t length;
+    const char* text = written(*value, length);
+    for (int round = 0; round < 4; ++round) {
+        Value* again = parse(text, length, JSON_DISTINCT_ERROR);
+        if (!again)
+            abort();
+        size_t again_length;
+        const char* text_again = written(*again, again_length);
+        if (round == 3 && (again_length != length || memcmp(text, text_again, length) != 0))
+            abort();
+        text = text_again;
+        length = again_length;
+    }
+    return 0;
+}
