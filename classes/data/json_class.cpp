@@ -82,9 +82,18 @@ void json_parse(Request& request, Call_params& params) {
     const String& source = params.as_string(0, "json must be string");
     Json_parse_settings settings = read_parse_options(request, params);
     const Charset_context& charsets = request.charsets();
-    String::Chars flat = String::untaint(source, L_JSON, nullptr, &charsets);
-    const char* text = flat.flatten();
-    size_t length = flat.length();
+    const char* text;
+    size_t length;
+    const String::Langs& langs = source.langs();
+    if (!langs.is_rope() && (langs.letter() == L_CLEAN || langs.letter() == L_AS_IS)) {
+        // Escaping leaves clean and as-is text as it is.
+        text = source.flatten();
+        length = source.byte_length();
+    } else {
+        String::Chars flat = String::untaint(source, L_JSON, nullptr, &charsets);
+        text = flat.flatten();
+        length = flat.length();
+    }
     const Charset* source_charset = charsets.source && !charsets.source->is_utf8() ? charsets.source : nullptr;
     if (source_charset) {
         Text_buffer converted = source_charset->transcodeToUTF8(text, length);
@@ -170,9 +179,8 @@ void json_string(Request& request, Call_params& params) {
     Json_options settings;
     settings.request = &request;
     read_string_options(request, params, settings);
-    const String& json = json_value_text(params[0], nullptr, settings);
-    String::Chars flat = String::untaint(json, L_JSON, nullptr, &request.charsets());
-    request.write_context()->append_string(*new String(flat, L_AS_IS), keep_appended);
+    String::Chars json = json_text(params[0], settings);
+    request.write_context()->append_string(*new String(json, L_AS_IS), keep_appended);
 }
 
 Methoded* make_json_class() { return &json_class(); }

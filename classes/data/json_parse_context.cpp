@@ -2,6 +2,7 @@
 #include "classes/data/json_parse_context.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "core/charset.h"
 #include "core/exception.h"
@@ -43,6 +44,21 @@ String::Chars unused_suffixed_key(const HashStringValue& hash, const String& key
     }
 }
 
+// The key of an array element: its index as decimal text; the first ones
+// are made once for the process, with their hashes.
+String::Chars index_key(int index) {
+    static const int cached_count = 4096;
+    static String::Chars cached[cached_count];
+    if (index >= cached_count)
+        return String::Chars::from_int(index);
+    String::Chars& key = cached[index];
+    if (key.is_empty()) {
+        key = String::Chars::from_int(index);
+        key.hash();
+    }
+    return key;
+}
+
 }  // namespace
 
 Json_parse_context::Json_parse_context(Request& request, const Json_parse_settings& settings, const Charset* source)
@@ -63,10 +79,9 @@ Json_parse_outcome Json_parse_context::parse(const char* text, size_t length) {
     config.handle_floats_manually = 1;
     Json_push_reader* reader = Json_push_reader::create(&config);
     Reader_scope scope(reader);
-    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(text);
-    for (size_t offset = 0; offset < length; ++offset)
-        if (!reader->feed(bytes[offset]))
-            return {nullptr, true, reader->last_error(), offset, false};
+    size_t accepted = reader->feed_text(text, length);
+    if (accepted < length)
+        return {nullptr, true, reader->last_error(), accepted, false};
     if (!reader->done())
         return {nullptr, true, reader->last_error(), length, true};
     return {result_, false, 0, 0, false};
@@ -77,14 +92,26 @@ int Json_parse_context::on_event(void* context, int type, const Json_event_value
     return 1;
 }
 
-const String& Json_parse_context::tainted_text(const char* text, size_t length) const {
+const String& Json_parse_context::tainted_text(const char* text, size_t length) {
     if (length == 0)
         return *new String();
     if (charset_) {
         Text_buffer converted = charset_->transcodeFromUTF8(text, length);
         return *new String(converted.text, converted.length, L_TAINTED);
     }
-    return *new String(safe_strdup(text, length), length, L_TAINTED);
+    if (length > cached_text_length)
+        return *new String(safe_strdup(text, length), length, L_TAINTED);
+    uint32_t hash = 2166136261u;
+    for (size_t index = 0; index < length; ++index)
+        hash = (hash ^ static_cast<unsigned char>(text[index])) * 16777619u;
+    const String*& cached = text_cache_[hash % text_cache_size];
+    if (cached && cached->byte_length() == length && memcmp(cached->body(), text, length) == 0)
+        return *cached;
+    const String& made = *new String(safe_strdup(text, length), length, L_TAINTED);
+    // A text holding a NUL is cut there and would not match its own bytes.
+    if (made.byte_length() == length)
+        cached = &made;
+    return made;
 }
 
 void Json_parse_context::handle(int type, const Json_event_value* value) {
@@ -153,7 +180,7 @@ void Json_parse_context::add(Value& value) {
     const String* key = current_key_;
     current_key_ = nullptr;
     if (!key) {
-        container.put(String::Chars::from_int(container.count()), &value);
+        container.put(index_key(container.count()), &value);
         return;
     }
     if (!container.get(key->chars())) {

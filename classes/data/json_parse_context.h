@@ -80,12 +80,18 @@ private:
     Junction* object_method_;
     Request& request_;
     const Charset* charset_;
+    // Short texts made before, by their bytes: keys and string values
+    // repeat in most documents, and a key made once keeps its hash.
+    static const size_t text_cache_size = 1024;
+    static const size_t cached_text_length = 48;
+    const String* text_cache_[text_cache_size] = {};
     bool double_numbers_;
     Json_distinct distinct_;
     int depth_;
 
     void handle(int type, const Json_event_value* value);
-    const String& tainted_text(const char* text, size_t length) const;
+    // The text as a tainted String in the source charset.
+    const String& tainted_text(const char* text, size_t length);
     void begin_container();
     void end_container(bool object);
     void add(Value& value);

@@ -53,6 +53,13 @@ const Class_table class_table;
 
 int class_of_byte(int byte) { return byte < 128 ? class_table.classes[byte] : 30; }
 
+// A byte that a string takes as it is: not a quote, a backslash, TAB, LF,
+// CR or another control byte.
+bool stays_in_string(unsigned char byte) {
+    int byte_class = class_of_byte(byte);
+    return byte_class != invalid_class && byte_class != 1 && byte_class != 8 && byte_class != 9;
+}
+
 // A transition entry: a state below state_count, an action from
 // action_base on, or no transition.
 const signed char no_transition = -1;
@@ -289,9 +296,9 @@ int Json_push_reader::fail(int kind) {
 
 int Json_push_reader::fail_in_state() { return fail(error_kind_of_state(state_, current_byte_)); }
 
-void Json_push_reader::grow_buffer() {
+void Json_push_reader::grow_buffer(size_t needed) {
     size_t capacity = buffer_capacity_;
-    while (capacity < buffer_length_ + 2)
+    while (capacity < buffer_length_ + needed + 1)
         capacity *= 2;
     char* grown = static_cast<char*>(safe_malloc_atomic(capacity));
     memcpy(grown, buffer_, buffer_length_);
@@ -586,7 +593,7 @@ int Json_push_reader::feed(int byte) {
     if (byte_class == invalid_class)
         return fail_in_state();
     if (buffer_capacity_ < buffer_length_ + 2)
-        grow_buffer();
+        grow_buffer(1);
     if (escape_pending_) {
         if (!store_escaped())
             return 0;
@@ -601,6 +608,33 @@ int Json_push_reader::feed(int byte) {
         return 1;
     }
     return act(next - action_base);
+}
+
+// Inside a string, a run of bytes that each stay in the string state is
+// stored in one go: what feeding them one by one would store.
+size_t Json_push_reader::feed_text(const char* text, size_t length) {
+    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(text);
+    size_t at = 0;
+    while (at < length) {
+        if (state_ == 7 && !escape_pending_ && !stopped_) {
+            size_t end = at;
+            while (end < length && stays_in_string(bytes[end]))
+                ++end;
+            if (end > at) {
+                size_t count = end - at;
+                if (buffer_capacity_ < buffer_length_ + count + 2)
+                    grow_buffer(count + 1);
+                memcpy(buffer_ + buffer_length_, bytes + at, count);
+                buffer_length_ += count;
+                at = end;
+                continue;
+            }
+        }
+        if (!feed(bytes[at]))
+            return at;
+        ++at;
+    }
+    return length;
 }
 
 int Json_push_reader::done() {

@@ -86,6 +86,10 @@ public:
     // readable through last_error; a reader that refused a byte refuses
     // every later one. A negative byte fails with kind 1.
     int feed(int byte);
+    // Feeds length bytes as feed does one by one; gives the number of bytes
+    // accepted, length when every byte was (the byte at the result was
+    // refused otherwise).
+    size_t feed_text(const char* text, size_t length);
     // 1 when what was fed forms a complete document (spaces and comments
     // alone included), else 0 with kind 7.
     int done();
@@ -127,7 +131,8 @@ private:
 
     int fail(int kind);
     int fail_in_state();
-    void grow_buffer();
+    // Room for needed bytes and a NUL after the token text.
+    void grow_buffer(size_t needed);
     void store(int byte_class);
     int store_escaped();
     void take_back() { --buffer_length_; }

@@ -1,6 +1,8 @@
-// The value writer and the hash writer of json:string.
+// The value writer and the hash writer of json:string, over an output that
+// escapes pieces as they come.
 #include "classes/data/json_value_writer.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "core/exception.h"
@@ -16,13 +18,152 @@ const int indent_cache_size = 100;
 // The 100th nested non-empty hash is refused.
 const int json_nesting_limit = 99;
 
+// Whether any character of text has a language that collapses whitespace:
+// escaping such text depends on what was written before it.
+bool collapses_whitespace(const String& text) {
+    const String::Langs& langs = text.langs();
+    if (!langs.is_rope())
+        return has_optimize_bit(langs.letter());
+    return langs.for_each_run(text.byte_length(),
+                              [](char letter, size_t, void*) { return has_optimize_bit(Language(letter)) ? 1 : 0; },
+                              nullptr) != 0;
+}
+
+// The escaped text being built: flat escaped bytes, and before them, once a
+// piece had to keep its languages, the text so far as a String.
+class Json_output {
+public:
+    explicit Json_output(const Charset_context* charsets) : charsets_(charsets) {}
+    Json_output(const Json_output&) = delete;
+    Json_output& operator=(const Json_output&) = delete;
+
+    void append(const char* bytes, size_t length) {
+        if (length_ + length >= capacity_)
+            grow(length);
+        memcpy(buffer_ + length_, bytes, length);
+        length_ += length;
+    }
+    void append(const char* text) { append(text, strlen(text)); }
+
+    // A piece with its languages, escaped as the json language escapes it.
+    void append_piece(const String& piece) {
+        if (piece.is_empty())
+            return;
+        const String::Langs& langs = piece.langs();
+        // Clean and as-is text is written as it is (numbers, literals).
+        if (!langs.is_rope() && (langs.letter() == L_CLEAN || langs.letter() == L_AS_IS)) {
+            append_chars(piece.chars());
+            return;
+        }
+        if (collapses_whitespace(piece)) {
+            keep_piece(piece);
+            return;
+        }
+        append_chars(String::untaint(piece, L_JSON, nullptr, charsets_));
+    }
+
+    // A hash key, in the json language; the escaped forms of keys met
+    // before are remembered by their text.
+    void append_key(CORD key) {
+        Key_entry& entry = keys_[(reinterpret_cast<uintptr_t>(key) >> 4) % key_cache_size];
+        if (entry.key != key) {
+            String::Chars escaped = String::escape_forced(String(String::Chars(key), L_JSON), L_JSON, nullptr, charsets_);
+            entry.key = key;
+            entry.length = escaped.length();
+            entry.escaped = escaped.flatten();
+        }
+        if (entry.length)
+            append(entry.escaped, entry.length);
+    }
+
+    String::Chars finish() {
+        if (!kept_)
+            return length_ ? String::Chars(terminated(), length_) : String::Chars();
+        flush();
+        return String::untaint(*kept_, L_JSON, nullptr, charsets_);
+    }
+
+private:
+    static const size_t key_cache_size = 509;
+    struct Key_entry {
+        CORD key;
+        const char* escaped;
+        size_t length;
+    };
+
+    const Charset_context* charsets_;
+    char* buffer_ = nullptr;
+    size_t length_ = 0;
+    size_t capacity_ = 0;
+    String* kept_ = nullptr;
+    Key_entry keys_[key_cache_size] = {};
+
+    void grow(size_t more) {
+        size_t capacity = capacity_ ? capacity_ : 4096;
+        while (capacity <= length_ + more)
+            capacity *= 2;
+        buffer_ = static_cast<char*>(safe_realloc(buffer_, capacity));
+        capacity_ = capacity;
+    }
+    const char* terminated() {
+        if (length_ == capacity_)
+            grow(1);
+        buffer_[length_] = 0;
+        return buffer_;
+    }
+    void append_chars(const String::Chars& chars) {
+        CORD body = chars.body();
+        if (!body)
+            return;
+        size_t length = chars.length();
+        if (length_ + length >= capacity_)
+            grow(length);
+        if (CORD_is_flat(body))
+            memcpy(buffer_ + length_, body, length);
+        else
+            CORD_fill_buf(body, 0, length, buffer_ + length_);
+        length_ += length;
+    }
+    // The escaped bytes so far go into the kept text as one as-is run (the
+    // final escaping leaves them as they are).
+    void flush() {
+        if (!kept_)
+            kept_ = new String();
+        if (length_)
+            kept_->append_text(terminated(), length_, L_AS_IS);
+        buffer_ = nullptr;
+        length_ = capacity_ = 0;
+    }
+    void keep_piece(const String& piece) {
+        flush();
+        piece.append_into(*kept_, keep_appended);
+    }
+};
+
+struct Writer {
+    Json_options& options;
+    Json_output& output;
+    Request& request;
+
+    void write_value(Value& value, CORD key);
+    void write_hash(const HashStringValue& hash);
+    const String& serialised_text(Junction& serialiser, Value& value, CORD key);
+};
+
+// The serialiser registered for the value's type, null when none.
+Junction* serialiser_for(Value& value, const Json_options& options) {
+    if (!options.serialisers)
+        return nullptr;
+    Value* method = options.serialisers->get(String::Chars(value.type_name(), 0));
+    return method ? method->to_junction() : nullptr;
+}
+
 // Calls the serialiser method with the key, the value and the options
 // value; its outcome's text, with its own languages, is the JSON.
-const String& serialised_text(Junction& serialiser, Value& value, const String::Chars* key, Json_options& options) {
-    Request& request = *options.request;
+const String& Writer::serialised_text(Junction& serialiser, Value& value, CORD key) {
     Method& method = const_cast<Method&>(*serialiser.method());
     VMethodFrame frame(method, request.method_frame(), *serialiser.self());
-    const String& key_text = key ? *new String(*key, L_JSON) : *new String();
+    const String& key_text = *new String(String::Chars(key), L_JSON);
     Value* parameters[3] = {new VString(key_text), &value,
                             options.options_value ? options.options_value : &shared_vvoid()};
     frame.bind_params(parameters, 3);
@@ -31,8 +172,20 @@ const String& serialised_text(Junction& serialiser, Value& value, const String::
     return outcome.text ? *outcome.text : outcome.value->string_or_throw();
 }
 
-// Raises the JSON nesting counter for one non-empty hash being written and
-// lowers it again when the hash is written.
+void Writer::write_value(Value& value, CORD key) {
+    if (Junction* serialiser = serialiser_for(value, options)) {
+        output.append_piece(serialised_text(*serialiser, value, key));
+        return;
+    }
+    if (HashStringValue* hash = value.to_hash()) {
+        write_hash(*hash);
+        return;
+    }
+    output.append_piece(value.to_json(options));
+}
+
+// The counter of non-empty hashes being written is raised for this one; at
+// the 100th nested one it starts again from 0 and the call fails.
 int enter_json_nesting(Request& request) {
     int nesting = request.json_nesting();
     request.set_json_nesting(nesting + 1);
@@ -48,55 +201,37 @@ void leave_json_nesting(Request& request) {
         request.set_json_nesting(request.json_nesting() - 1);
 }
 
-const String& hash_text(const HashStringValue& hash, Json_options& options) {
-    if (hash.count() == 0)
-        return *new String("{}", L_AS_IS);
-    Request& request = *options.request;
+void Writer::write_hash(const HashStringValue& hash) {
+    if (hash.count() == 0) {
+        output.append("{}", 2);
+        return;
+    }
     int nesting = enter_json_nesting(request);
-    String& result = *new String("{\n", L_AS_IS);
-    const char* first_separator = "\"";
-    const char* separator = ",\n\"";
+    output.append("{\n", 2);
+    const char* member_indent = nullptr;
+    size_t indent_length = 0;
     if (options.indent) {
-        const char* member_indent = json_indent_text(nesting + 1);
+        member_indent = json_indent_text(nesting + 1);
+        indent_length = static_cast<size_t>(nesting + 1);
         options.indent = member_indent;
-        size_t length = strlen(member_indent);
-        char* first = safe_malloc_text(length + 2);
-        memcpy(first, member_indent, length);
-        memcpy(first + length, "\"", 2);
-        char* later = safe_malloc_text(length + 4);
-        memcpy(later, ",\n", 2);
-        memcpy(later + 2, member_indent, length);
-        memcpy(later + 2 + length, "\"", 2);
-        first_separator = first;
-        separator = later;
     }
     for (const HashStringValue::Pair* pair = hash.first(); pair; pair = pair->next) {
-        result.append_cstr(pair == hash.first() ? first_separator : separator, L_AS_IS);
-        String::Chars key(pair->key);
-        const String& value = json_value_text(*pair->value, &key, options);
-        String(key, L_JSON).append_into(result, keep_appended);
-        result.append_text("\":", 2, L_AS_IS);
-        value.append_into(result, keep_appended);
+        if (pair != hash.first())
+            output.append(",\n", 2);
+        if (member_indent)
+            output.append(member_indent, indent_length);
+        output.append("\"", 1);
+        output.append_key(pair->key);
+        output.append("\":", 2);
+        write_value(*pair->value, pair->key);
     }
-    if (options.indent) {
-        const char* closing_indent = json_indent_text(nesting);
-        options.indent = closing_indent;
-        result.append_text("\n", 1, L_AS_IS);
-        result.append_cstr(closing_indent, L_AS_IS);
-        result.append_text("}", 1, L_AS_IS);
-    } else {
-        result.append_text("\n}", 2, L_AS_IS);
+    output.append("\n", 1);
+    if (member_indent) {
+        options.indent = json_indent_text(nesting);
+        output.append(options.indent, static_cast<size_t>(nesting));
     }
+    output.append("}", 1);
     leave_json_nesting(request);
-    return result;
-}
-
-// The serialiser registered for the value's type, null when none.
-Junction* serialiser_for(Value& value, const Json_options& options) {
-    if (!options.serialisers)
-        return nullptr;
-    Value* method = options.serialisers->get(String::Chars(value.type_name(), 0));
-    return method ? method->to_junction() : nullptr;
 }
 
 }  // namespace
@@ -114,10 +249,9 @@ const char* json_indent_text(int n) {
     return texts[n];
 }
 
-const String& json_value_text(Value& value, const String::Chars* key, Json_options& options) {
-    if (Junction* serialiser = serialiser_for(value, options))
-        return serialised_text(*serialiser, value, key, options);
-    if (HashStringValue* hash = value.to_hash())
-        return hash_text(*hash, options);
-    return value.to_json(options);
+String::Chars json_text(Value& value, Json_options& options) {
+    Json_output output(options.request ? &options.request->charsets() : nullptr);
+    Writer writer{options, output, *options.request};
+    writer.write_value(value, nullptr);
+    return output.finish();
 }

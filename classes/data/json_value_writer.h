@@ -3,19 +3,25 @@
 // it has a hash form, else by its own to_json. Hashes are written here with
 // the layout of json:string: "{" and LF, pairs separated by "," and LF, no
 // space after the colon, TAB indentation by nesting depth when indenting.
+//
+// The text is what escaping the written pieces in the json language gives
+// (the structure as-is, keys and string contents escaped as JSON, every
+// other piece by its own languages). Pieces are escaped as they come into
+// one flat buffer; a piece whose escaping could depend on the text before
+// it (whitespace collapsing) is kept with its languages and escaped with
+// the rest at the end.
 #ifndef ZORVEL_CLASSES_DATA_JSON_VALUE_WRITER_H
 #define ZORVEL_CLASSES_DATA_JSON_VALUE_WRITER_H
 
 #include "core/json_options.h"
 #include "core/value.h"
 
-// The JSON text of value, a member of a hash under key (null for the
-// top-level value), with the structure in the as-is language and texts in
-// the json language. Raises "call canceled - endless json recursion
+// The escaped JSON text of value with an empty key, for the request and
+// settings of options. Raises "call canceled - endless json recursion
 // detected" at the 100th nested non-empty hash (the request's JSON nesting
 // counter then starts again from 0), the serialisers' errors, and the
 // errors of to_hash and to_json.
-const String& json_value_text(Value& value, const String::Chars* key, Json_options& options);
+String::Chars json_text(Value& value, Json_options& options);
 
 // The text of n TAB characters, n below 100, made once for the process.
 const char* json_indent_text(int n);

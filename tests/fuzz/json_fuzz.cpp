@@ -1,7 +1,7 @@
 // libFuzzer target for the JSON push reader and the values json:parse
 // builds. Each input is fed to readers of several configurations (depth,
 // comments, floats as text or as doubles) whose events are checked for
-// balance; then it is parsed into values as json:parse does, and a parsed
+// balance, byte by byte and whole, which must agree; then it is parsed into values as json:parse does, and a parsed
 // document is written back with the JSON writer and read again until the
 // text repeats itself.
 #include <cstddef>
@@ -20,13 +20,15 @@
 
 namespace {
 
-// Counts open containers; any imbalance the reader lets through aborts.
+// Counts open containers and events; any imbalance the reader lets
+// through aborts.
 struct Event_checker {
     int open = 0;
-    bool expect_key = false;
+    long events = 0;
 
     static int on_event(void* context, int type, const Json_event_value* value) {
         Event_checker& checker = *static_cast<Event_checker*>(context);
+        ++checker.events;
         switch (type) {
         case JSON_ARRAY_BEGIN:
         case JSON_OBJECT_BEGIN: ++checker.open; break;
@@ -46,7 +48,16 @@ struct Event_checker {
     }
 };
 
-void check_reader(const uint8_t* data, size_t size, int depth, bool comments, bool manual_floats) {
+// Feeds the input byte by byte, or whole through feed_text; gives where
+// it stopped (size when accepted), the error kind and the events seen.
+struct Reader_run {
+    size_t accepted;
+    int error_kind;
+    long events;
+};
+
+Reader_run check_reader(const uint8_t* data, size_t size, int depth, bool comments, bool manual_floats,
+                        bool whole = false) {
     Event_checker checker;
     Json_reader_config config;
     Json_reader_config::init_defaults(&config);
@@ -56,12 +67,17 @@ void check_reader(const uint8_t* data, size_t size, int depth, bool comments, bo
     config.allow_comments = comments;
     config.handle_floats_manually = manual_floats;
     Json_push_reader* reader = Json_push_reader::create(&config);
-    bool accepted = true;
-    for (size_t index = 0; index < size && accepted; ++index)
-        accepted = reader->feed(data[index]) != 0;
-    if (accepted && reader->done() && checker.open != 0)
+    size_t accepted = 0;
+    if (whole)
+        accepted = reader->feed_text(reinterpret_cast<const char*>(data), size);
+    else
+        while (accepted < size && reader->feed(data[accepted]))
+            ++accepted;
+    if (accepted == size && reader->done() && checker.open != 0)
         abort();
+    Reader_run run{accepted, reader->last_error(), checker.events};
     Json_push_reader::destroy(reader);
+    return run;
 }
 
 Request& fuzz_request() {
@@ -86,7 +102,7 @@ Value* parse(const char* text, size_t length, Json_distinct distinct) {
 const char* written(Value& value, size_t& length) {
     Json_options options;
     options.request = &fuzz_request();
-    String::Chars flat = String::untaint(json_value_text(value, nullptr, options), L_JSON, nullptr, nullptr);
+    String::Chars flat = json_text(value, options);
     length = flat.length();
     return flat.flatten();
 }
@@ -99,7 +115,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    check_reader(data, size, 127, true, true);
+    Reader_run by_byte = check_reader(data, size, 127, true, true);
+    Reader_run whole = check_reader(data, size, 127, true, true, true);
+    if (by_byte.accepted != whole.accepted || by_byte.error_kind != whole.error_kind ||
+        by_byte.events != whole.events)
+        abort();
     check_reader(data, size, 2, false, false);
     check_reader(data, size, -1, true, false);
     check_reader(data, size, 0, false, true);

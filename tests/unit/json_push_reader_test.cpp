@@ -1,7 +1,7 @@
 // The JSON push reader: event traces of accepted texts, the error kind and
 // the offset of the refused byte for refused ones, depth limits, comments,
 // escapes and surrogates, and a corpus of damaged documents that must be
-// refused without a crash or a hang.
+// refused without a crash or a hang, alike when fed byte by byte and whole.
 #include <string>
 #include <vector>
 
@@ -39,7 +39,8 @@ struct Reading {
     long offset = -2;
 };
 
-Reading read(const std::string& text, int depth = 127, bool comments = true) {
+// Fed byte by byte, or whole through feed_text when whole is set.
+Reading read(const std::string& text, int depth = 127, bool comments = true, bool whole = false) {
     Reading reading;
     Json_reader_config config;
     Json_reader_config::init_defaults(&config);
@@ -49,7 +50,14 @@ Reading read(const std::string& text, int depth = 127, bool comments = true) {
     config.allow_comments = comments;
     config.handle_floats_manually = 1;
     Json_push_reader* reader = Json_push_reader::create(&config);
-    for (size_t index = 0; index < text.size(); ++index)
+    size_t accepted = whole ? reader->feed_text(text.data(), text.size()) : text.size();
+    if (accepted < text.size()) {
+        reading.error_kind = reader->last_error();
+        reading.offset = static_cast<long>(accepted);
+        Json_push_reader::destroy(reader);
+        return reading;
+    }
+    for (size_t index = 0; index < text.size() && !whole; ++index)
         if (!reader->feed(static_cast<unsigned char>(text[index]))) {
             reading.error_kind = reader->last_error();
             reading.offset = static_cast<long>(index);
@@ -93,11 +101,12 @@ TEST(JsonPushReader, AcceptedTextsGiveTheirEvents) {
         {"/*a*/[/*b*/1/*c*/,/*d*/2]/*e*/", "[ i:1 i:2 ]"},
         {"[9223372036854775807]", "[ i:9223372036854775807 ]"},
     };
-    for (const Accepted_case& item : cases) {
-        Reading reading = read(item.text);
-        EXPECT_EQ(reading.offset, -2) << item.text << " kind " << reading.error_kind;
-        EXPECT_EQ(reading.trace, item.trace) << item.text;
-    }
+    for (const Accepted_case& item : cases)
+        for (bool whole : {false, true}) {
+            Reading reading = read(item.text, 127, true, whole);
+            EXPECT_EQ(reading.offset, -2) << item.text << " kind " << reading.error_kind;
+            EXPECT_EQ(reading.trace, item.trace) << item.text;
+        }
 }
 
 struct Refused_case {
@@ -147,11 +156,12 @@ TEST(JsonPushReader, RefusedTextsGiveKindAndOffset) {
         {"[/x", JSON_ERROR_INVALID_CHAR, 2},
         {"[\x01]", JSON_ERROR_UNBALANCED_COLLECTION, 1},
     };
-    for (const Refused_case& item : cases) {
-        Reading reading = read(item.text);
-        EXPECT_EQ(reading.error_kind, item.kind) << item.text;
-        EXPECT_EQ(reading.offset, item.offset) << item.text;
-    }
+    for (const Refused_case& item : cases)
+        for (bool whole : {false, true}) {
+            Reading reading = read(item.text, 127, true, whole);
+            EXPECT_EQ(reading.error_kind, item.kind) << item.text;
+            EXPECT_EQ(reading.offset, item.offset) << item.text;
+        }
 }
 
 TEST(JsonPushReader, NulByteAndNegativeByteAreRefused) {
@@ -188,8 +198,10 @@ TEST(JsonPushReader, DepthLimitsOpenContainers) {
 
 TEST(JsonPushReader, LongTokensOutgrowTheInlineBuffer) {
     std::string long_text(100000, 'x');
-    Reading reading = read("[\"" + long_text + "\",\"\\u00e9" + long_text + "\"]");
-    EXPECT_EQ(reading.trace, "[ s:" + long_text + " s:\xC3\xA9" + long_text + " ]");
+    for (bool whole : {false, true}) {
+        Reading reading = read("[\"" + long_text + "\",\"\\u00e9" + long_text + "\"]", 127, true, whole);
+        EXPECT_EQ(reading.trace, "[ s:" + long_text + " s:\xC3\xA9" + long_text + " ]");
+    }
 }
 
 TEST(JsonPushReader, FloatsAsDoublesWithoutManualHandling) {
@@ -244,7 +256,10 @@ TEST(JsonPushReader, DamagedDocumentsNeverCrash) {
             for (char replacement : replacements) {
                 std::string damaged = document;
                 damaged[at] = replacement;
-                read(damaged);
+                Reading by_byte = read(damaged);
+                Reading whole = read(damaged, 127, true, true);
+                EXPECT_EQ(by_byte.trace, whole.trace) << damaged;
+                EXPECT_EQ(by_byte.offset, whole.offset) << damaged;
             }
     }
 }
