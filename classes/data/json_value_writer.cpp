@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <typeinfo>
 
 #include "core/exception.h"
 #include "core/vstring.h"
@@ -62,9 +63,10 @@ public:
         append_chars(String::untaint(piece, L_JSON, nullptr, charsets_));
     }
 
-    // A hash key, in the json language; the escaped forms of keys met
-    // before are remembered by their text.
-    void append_key(CORD key) {
+    // Text in the json language, whatever its own languages (a key, a
+    // string's text); the escaped forms of texts met before are remembered
+    // by their ropes, which never change.
+    void append_json(CORD key) {
         Key_entry& entry = keys_[(reinterpret_cast<uintptr_t>(key) >> 4) % key_cache_size];
         if (entry.key != key) {
             String::Chars escaped = String::escape_forced(String(String::Chars(key), L_JSON), L_JSON, nullptr, charsets_);
@@ -177,6 +179,15 @@ void Writer::write_value(Value& value, CORD key) {
         output.append_piece(serialised_text(*serialiser, value, key));
         return;
     }
+    // A plain string, the commonest value, is written as its to_json would
+    // be, a quote, its text in the json language and a quote, without
+    // building that text first.
+    if (typeid(value) == typeid(VString)) {
+        output.append("\"", 1);
+        output.append_json(static_cast<VString&>(value).string().body());
+        output.append("\"", 1);
+        return;
+    }
     if (HashStringValue* hash = value.to_hash()) {
         write_hash(*hash);
         return;
@@ -221,7 +232,7 @@ void Writer::write_hash(const HashStringValue& hash) {
         if (member_indent)
             output.append(member_indent, indent_length);
         output.append("\"", 1);
-        output.append_key(pair->key);
+        output.append_json(pair->key);
         output.append("\":", 2);
         write_value(*pair->value, pair->key);
     }
