@@ -64,18 +64,27 @@ public:
     }
 
     // Text in the json language, whatever its own languages (a key, a
-    // string's text); the escaped forms of texts met before are remembered
-    // by their ropes, which never change.
-    void append_json(CORD key) {
-        Key_entry& entry = keys_[(reinterpret_cast<uintptr_t>(key) >> 4) % key_cache_size];
-        if (entry.key != key) {
-            String::Chars escaped = String::escape_forced(String(String::Chars(key), L_JSON), L_JSON, nullptr, charsets_);
-            entry.key = key;
-            entry.length = escaped.length();
-            entry.escaped = escaped.flatten();
+    // string's text). The escaped forms of short flat texts are remembered
+    // with a copy of the text, so that memory given back and reused for
+    // other text is never taken for the text it held.
+    void append_json(CORD text) {
+        if (!text)
+            return;
+        size_t length = CORD_is_flat(text) ? strnlen(text, cached_text_length + 1) : cached_text_length + 1;
+        if (length > cached_text_length) {
+            append_chars(escaped(text));
+            return;
         }
-        if (entry.length)
-            append(entry.escaped, entry.length);
+        Text_entry& entry = texts_[(reinterpret_cast<uintptr_t>(text) >> 4) % text_cache_size];
+        if (entry.text != text || entry.text_length != length || memcmp(entry.copy, text, length) != 0) {
+            String::Chars made = escaped(text);
+            entry.text = text;
+            entry.text_length = length;
+            memcpy(entry.copy, text, length);
+            entry.escaped_length = made.length();
+            entry.escaped = made.flatten();
+        }
+        append(entry.escaped, entry.escaped_length);
     }
 
     String::Chars finish() {
@@ -86,11 +95,14 @@ public:
     }
 
 private:
-    static const size_t key_cache_size = 509;
-    struct Key_entry {
-        CORD key;
+    static const size_t text_cache_size = 509;
+    static const size_t cached_text_length = 40;
+    struct Text_entry {
+        CORD text;
+        size_t text_length;
+        char copy[cached_text_length];
         const char* escaped;
-        size_t length;
+        size_t escaped_length;
     };
 
     const Charset_context* charsets_;
@@ -98,7 +110,11 @@ private:
     size_t length_ = 0;
     size_t capacity_ = 0;
     String* kept_ = nullptr;
-    Key_entry keys_[key_cache_size] = {};
+    Text_entry texts_[text_cache_size] = {};
+
+    String::Chars escaped(CORD text) {
+        return String::escape_forced(String(String::Chars(text), L_JSON), L_JSON, nullptr, charsets_);
+    }
 
     void grow(size_t more) {
         size_t capacity = capacity_ ? capacity_ : 4096;
@@ -115,9 +131,9 @@ private:
     }
     void append_chars(const String::Chars& chars) {
         CORD body = chars.body();
-        if (!body)
-            return;
         size_t length = chars.length();
+        if (!length)
+            return;
         if (length_ + length >= capacity_)
             grow(length);
         if (CORD_is_flat(body))
