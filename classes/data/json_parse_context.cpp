@@ -183,14 +183,18 @@ void Json_parse_context::add(Value& value) {
         container.put(index_key(container.count()), &value);
         return;
     }
-    if (!container.get(key->chars())) {
+    // A repeated key's last value replaces the earlier one in place.
+    if (distinct_ == JSON_DISTINCT_LAST) {
         container.put(key->chars(), &value);
         return;
     }
+    // Otherwise a new key is stored and a repeated one keeps its value.
+    if (!container.put_if_absent(key->chars(), &value))
+        return;
     switch (distinct_) {
     case JSON_DISTINCT_ERROR: throw Exception("zorvel.runtime", key, "duplicate key");
-    case JSON_DISTINCT_FIRST: return;
-    case JSON_DISTINCT_LAST: container.put(key->chars(), &value); return;
+    case JSON_DISTINCT_FIRST:
+    case JSON_DISTINCT_LAST: return;
     case JSON_DISTINCT_ALL: container.put(unused_suffixed_key(container, *key), &value); return;
     }
 }
