@@ -82,26 +82,25 @@ void json_parse(Request& request, Call_params& params) {
     const String& source = params.as_string(0, "json must be string");
     Json_parse_settings settings = read_parse_options(request, params);
     const Charset_context& charsets = request.charsets();
-    const char* text;
-    size_t length;
+    const Charset* source_charset = charsets.source && !charsets.source->is_utf8() ? charsets.source : nullptr;
+    Json_parse_context context(request, settings, source_charset);
+    Json_parse_outcome outcome;
     const String::Langs& langs = source.langs();
-    if (!langs.is_rope() && (langs.letter() == L_CLEAN || langs.letter() == L_AS_IS)) {
-        // Escaping leaves clean and as-is text as it is.
-        text = source.flatten();
-        length = source.byte_length();
+    if (!source_charset && !langs.is_rope() && (langs.letter() == L_CLEAN || langs.letter() == L_AS_IS)) {
+        // Escaping leaves clean and as-is text as it is: it is read where
+        // it lies.
+        outcome = context.parse_rope(source.body(), source.byte_length());
     } else {
         String::Chars flat = String::untaint(source, L_JSON, nullptr, &charsets);
-        text = flat.flatten();
-        length = flat.length();
+        const char* text = flat.flatten();
+        size_t length = flat.length();
+        if (source_charset) {
+            Text_buffer converted = source_charset->transcodeToUTF8(text, length);
+            text = converted.text;
+            length = converted.length;
+        }
+        outcome = context.parse(text, length);
     }
-    const Charset* source_charset = charsets.source && !charsets.source->is_utf8() ? charsets.source : nullptr;
-    if (source_charset) {
-        Text_buffer converted = source_charset->transcodeToUTF8(text, length);
-        text = converted.text;
-        length = converted.length;
-    }
-    Json_parse_context context(request, settings, source_charset);
-    Json_parse_outcome outcome = context.parse(text, length);
     if (outcome.failed) {
         const char* kind = parse_error_texts[outcome.error_kind];
         if (outcome.at_end)

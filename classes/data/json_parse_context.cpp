@@ -69,7 +69,7 @@ Json_parse_context::Json_parse_context(Request& request, const Json_parse_settin
       distinct_(settings.distinct),
       depth_(settings.depth) {}
 
-Json_parse_outcome Json_parse_context::parse(const char* text, size_t length) {
+Json_push_reader* Json_parse_context::new_reader() {
     Json_reader_config config;
     Json_reader_config::init_defaults(&config);
     config.callback = on_event;
@@ -77,14 +77,56 @@ Json_parse_outcome Json_parse_context::parse(const char* text, size_t length) {
     config.depth = depth_;
     config.allow_comments = 1;
     config.handle_floats_manually = 1;
-    Json_push_reader* reader = Json_push_reader::create(&config);
-    Reader_scope scope(reader);
-    size_t accepted = reader->feed_text(text, length);
+    return Json_push_reader::create(&config);
+}
+
+Json_parse_outcome Json_parse_context::finish(Json_push_reader& reader, size_t accepted, size_t length) {
     if (accepted < length)
-        return {nullptr, true, reader->last_error(), accepted, false};
-    if (!reader->done())
-        return {nullptr, true, reader->last_error(), length, true};
+        return {nullptr, true, reader.last_error(), accepted, false};
+    if (!reader.done())
+        return {nullptr, true, reader.last_error(), length, true};
     return {result_, false, 0, 0, false};
+}
+
+Json_parse_outcome Json_parse_context::parse(const char* text, size_t length) {
+    Json_push_reader* reader = new_reader();
+    Reader_scope scope(reader);
+    return finish(*reader, reader->feed_text(text, length), length);
+}
+
+namespace {
+
+// A rope fed to a reader piece by piece; stops at the first refused byte.
+struct Rope_feed {
+    Json_push_reader* reader;
+    size_t accepted;
+};
+
+int feed_rope_char(char c, void* data) {
+    Rope_feed& feed = *static_cast<Rope_feed*>(data);
+    if (!feed.reader->feed(static_cast<unsigned char>(c)))
+        return 1;
+    ++feed.accepted;
+    return 0;
+}
+
+int feed_rope_leaf(const char* text, void* data) {
+    Rope_feed& feed = *static_cast<Rope_feed*>(data);
+    size_t length = strlen(text);
+    size_t accepted = feed.reader->feed_text(text, length);
+    feed.accepted += accepted;
+    return accepted < length ? 1 : 0;
+}
+
+}  // namespace
+
+Json_parse_outcome Json_parse_context::parse_rope(CORD text, size_t length) {
+    Json_push_reader* reader = new_reader();
+    Reader_scope scope(reader);
+    Rope_feed feed{reader, 0};
+    if (length)
+        CORD_iter5(text, 0, feed_rope_char, feed_rope_leaf, &feed);
+    return finish(*reader, feed.accepted, length);
 }
 
 int Json_parse_context::on_event(void* context, int type, const Json_event_value* value) {

@@ -49,6 +49,8 @@ public:
     // result or the syntax error. Errors of building values (a duplicate
     // key, a locked container, a failing object method) are raised.
     Json_parse_outcome parse(const char* text, size_t length);
+    // The same for the text of a rope of length bytes, read where it lies.
+    Json_parse_outcome parse_rope(CORD text, size_t length);
 
     // The reader's callback.
     static int on_event(void* context, int type, const Json_event_value* value);
@@ -89,6 +91,8 @@ private:
     Json_distinct distinct_;
     int depth_;
 
+    Json_push_reader* new_reader();
+    Json_parse_outcome finish(Json_push_reader& reader, size_t accepted, size_t length);
     void handle(int type, const Json_event_value* value);
     // The text as a tainted String in the source charset.
     const String& tainted_text(const char* text, size_t length);
