@@ -1,9 +1,10 @@
 // libFuzzer target for the JSON push reader and the values json:parse
 // builds. Each input is fed to readers of several configurations (depth,
 // comments, floats as text or as doubles) whose events are checked for
-// balance, byte by byte and whole, which must agree; then it is parsed into values as json:parse does, and a parsed
-// document is written back with the JSON writer and read again until the
-// text repeats itself.
+// balance, byte by byte and whole, which must agree; it is parsed flat and
+// as a rope of two pieces, which must agree too; then it is parsed into
+// values as json:parse does, and a parsed document is written back with
+// the JSON writer and read again until the text repeats itself.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -99,6 +100,31 @@ Value* parse(const char* text, size_t length, Json_distinct distinct) {
     }
 }
 
+// The input cut in two as a rope, parsed leaf by leaf; must refuse or
+// accept as the flat parse does, at the same byte.
+void check_rope_parse(const char* text, size_t length) {
+    if (length < 2 || memchr(text, 0, length))
+        return;
+    size_t half = length / 2;
+    String& rope = *new String();
+    rope.append_text(safe_strdup(text, half), half, L_CLEAN);
+    rope.append_text(safe_strdup(text + half, length - half), length - half, L_CLEAN);
+    Json_parse_settings settings;
+    settings.depth = 64;
+    settings.distinct = JSON_DISTINCT_ALL;
+    Json_parse_context flat_context(fuzz_request(), settings, nullptr);
+    Json_parse_context rope_context(fuzz_request(), settings, nullptr);
+    Json_parse_outcome flat, pieces;
+    try {
+        flat = flat_context.parse(text, length);
+        pieces = rope_context.parse_rope(rope.body(), rope.byte_length());
+    } catch (const Exception&) {
+        return;
+    }
+    if (flat.failed != pieces.failed || flat.error_kind != pieces.error_kind || flat.offset != pieces.offset)
+        abort();
+}
+
 const char* written(Value& value, size_t& length) {
     Json_options options;
     options.request = &fuzz_request();
@@ -124,6 +150,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     check_reader(data, size, -1, true, false);
     check_reader(data, size, 0, false, true);
 
+    check_rope_parse(reinterpret_cast<const char*>(data), size);
     Value* value = parse(reinterpret_cast<const char*>(data), size, JSON_DISTINCT_ALL);
     if (!value)
         return 0;
