@@ -195,6 +195,8 @@ void hash_sql(Request& request, Call_params& params) {
     HashStringValue& target = self.modifiable_hash();
     target.clear();
     Hash_sql_event_handlers handlers(statement_text, query_text, settings.distinct, target, settings.type);
+    // The link has no query operation to hand the statement, the binds and
+    // the receiver to yet; connect gives no link without a driver either.
     (void)handlers;
     throw Exception(runtime_type, nullptr, "SQL queries are not available in this build");
 }
