@@ -32,6 +32,12 @@ const String* VDouble::to_string() const {
     return text;
 }
 
+const String& VDouble::to_json(const Json_options&) {
+    if (!std::isfinite(value_))
+        return null_text();
+    return *to_string();
+}
+
 int VDouble::to_int() const {
     if (!(value_ >= INT32_MIN && value_ < static_cast<double>(INT32_MAX) + 1))
         return INT32_MIN;

@@ -23,7 +23,8 @@ public:
     Value& to_expr_operand(bool) override { return *new VDouble(value_); }
     // "%g" for a fraction, "%.0f" for an integral value, at most 39 characters.
     const String* to_string() const override;
-    const String& to_json(const Json_options&) override { return *to_string(); }
+    // Its text; NaN and the infinities, which JSON has no form for, are null.
+    const String& to_json(const Json_options&) override;
     double to_double() const override { return value_; }
     // Truncated toward zero; out of the 32-bit range or NaN: -2147483648.
     int to_int() const override;

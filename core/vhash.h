@@ -10,6 +10,8 @@
 class VHash : public VStateless_object {
 public:
     VHash() : elements_(new HashStringValue()), locked_(false), default_value_(nullptr) {}
+    // A hash over these elements, not locked, without default value.
+    explicit VHash(HashStringValue& elements) : elements_(&elements), locked_(false), default_value_(nullptr) {}
 
     const char* type_name() const override { return "hash"; }
     bool defined() const override { return to_bool(); }

@@ -78,12 +78,14 @@ const String* Request::method_file(const Method& method) const {
 }
 
 Request::Saved_state Request::save_state() const {
-    return {method_frame_, read_context_, write_context_, call_nesting_, stack_.count(), trace_.count(), language_};
+    return {method_frame_, read_context_, write_context_, call_nesting_, json_nesting_, stack_.count(),
+            trace_.count(), language_};
 }
 
 void Request::restore_state(const Saved_state& state) {
     set_contexts(state.method_frame, state.read_context, state.write_context);
     call_nesting_ = state.call_nesting;
+    json_nesting_ = state.json_nesting;
     stack_.set_count(state.stack_count);
     language_ = state.language;
 }

@@ -98,6 +98,7 @@ public:
         Value* read_context;
         WContext* write_context;
         int call_nesting;
+        int json_nesting;
         size_t stack_count;
         size_t trace_count;
         Language language;
@@ -174,7 +175,7 @@ public:
     bool interrupted() const { return interrupted_; }
 
     Saved_state save_state() const;
-    // Puts back contexts, nesting counter, stack height and language. The
+    // Puts back contexts, nesting counters, stack height and language. The
     // trace is left as it is, for the catcher to read before it trims it
     // to trace_count.
     void restore_state(const Saved_state& state);
@@ -194,6 +195,9 @@ public:
     Language language() const { return language_; }
     void set_language(Language language) { language_ = language; }
     int call_nesting() const { return call_nesting_; }
+    // Non-empty hashes being written as JSON now, nested.
+    int json_nesting() const { return json_nesting_; }
+    void set_json_nesting(int nesting) { json_nesting_ = nesting; }
     int loop_skip() const { return loop_skip_; }
     void set_loop_skip(int skip) { loop_skip_ = skip; }
     // Loops running now, across method calls: break and continue need one.
@@ -294,6 +298,7 @@ private:
     Value* read_context_ = nullptr;
     WContext* write_context_ = nullptr;
     int call_nesting_ = 0;
+    int json_nesting_ = 0;
     int loop_skip_ = SKIP_NONE;
     int loop_depth_ = 0;
     SQL_Link* sql_link_ = nullptr;
