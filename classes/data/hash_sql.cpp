@@ -6,6 +6,7 @@
 
 #include "classes/data/hash_class.h"
 #include "classes/data/method_options.h"
+#include "classes/data/sql_statement.h"
 #include "classes/data/vtable.h"
 #include "core/exception.h"
 #include "core/vbool.h"
@@ -27,8 +28,9 @@ bool stop_query(SQL_Failure& failure, const char* type, const char* comment) {
 
 // The settings of one call, from the options hash.
 struct Hash_sql_options {
-    HashStringValue* binds = nullptr;
-    uint64_t limit = UINT64_MAX;
+    HashStringValue* bind_hash = nullptr;
+    Sql_bind_array binds;
+    uint64_t limit = SQL_Driver::unlimited_rows;
     uint64_t offset = 0;
     bool distinct = false;
     Hash_sql_event_handlers::Type type = Hash_sql_event_handlers::TYPE_HASH;
@@ -54,11 +56,12 @@ Hash_sql_options read_options(Request& request, Call_params& params) {
         return settings;
     int found = 0;
     if (Value* binds = take_option(*options, "bind", found))
-        settings.binds = binds->to_hash();
+        if ((settings.bind_hash = binds->to_hash()))
+            settings.binds = make_sql_binds(*settings.bind_hash);
     if (Value* limit = take_option(*options, "limit", found))
-        settings.limit = sql_row_count(request.evaluate_to_value(*limit).to_double());
+        settings.limit = sql_limit_rows(request.evaluate_to_value(*limit).to_double());
     if (Value* offset = take_option(*options, "offset", found))
-        settings.offset = sql_row_count(request.evaluate_to_value(*offset).to_double());
+        settings.offset = sql_offset_rows(request.evaluate_to_value(*offset).to_double());
     if (Value* distinct = take_option(*options, "distinct", found))
         settings.distinct = request.evaluate_to_value(*distinct).to_bool();
     if (Value* type = take_option(*options, "type", found))
@@ -68,14 +71,6 @@ Hash_sql_options read_options(Request& request, Call_params& params) {
 }
 
 }  // namespace
-
-uint64_t sql_row_count(double value) {
-    if (!(value > 0))
-        return 0;
-    if (value >= 18446744073709551616.0)
-        return UINT64_MAX;
-    return static_cast<uint64_t>(value);
-}
 
 Hash_sql_event_handlers::Hash_sql_event_handlers(const String& statement, const char* statement_text, bool distinct,
                                                  HashStringValue& target, Type type)
@@ -184,19 +179,10 @@ bool Hash_sql_event_handlers::store_row_cell(SQL_Failure& failure, const String&
 void hash_sql(Request& request, Call_params& params) {
     Value& statement = params.check_junction(0, true, "statement must be code");
     Hash_sql_options settings = read_options(request, params);
-    Language_guard language(request, L_SQL);
-    Outcome outcome = request.evaluate(statement, true);
-    const String& statement_text = outcome.text ? *outcome.text : outcome.value->string_or_throw();
-    SQL_Link* link = request.sql_link();
-    if (!link)
-        throw Exception(runtime_type, nullptr, "outside of 'connect' operator");
-    const char* query_text = String::untaint(statement_text, L_SQL, link, &request.charsets()).flatten();
+    Sql_statement query = evaluate_sql_statement(request, statement);
     VHash& self = self_hash(request);
     HashStringValue& target = self.modifiable_hash();
     target.clear();
-    Hash_sql_event_handlers handlers(statement_text, query_text, settings.distinct, target, settings.type);
-    // The link has no query operation to hand the statement, the binds and
-    // the receiver to yet; connect gives no link without a driver either.
-    (void)handlers;
-    throw Exception(runtime_type, nullptr, "SQL queries are not available in this build");
+    Hash_sql_event_handlers handlers(*query.source, query.text, settings.distinct, target, settings.type);
+    run_sql_statement(query, settings.bind_hash, settings.binds, settings.offset, settings.limit, handlers);
 }

@@ -17,7 +17,7 @@
 class Call_params;
 class Request;
 
-class Hash_sql_event_handlers {
+class Hash_sql_event_handlers : public SQL_Driver_query_event_handlers {
 public:
     // What each key's value is made of.
     enum Type { TYPE_HASH = 0, TYPE_STRING = 1, TYPE_TABLE = 2 };
@@ -31,10 +31,10 @@ public:
     // then per row add_row and its cells. Each answers false to go on, or
     // true after filling failure to stop the query. Texts live in the
     // collected heap and are kept without copying.
-    bool add_column(SQL_Failure& failure, const char* name, size_t length);
-    bool before_rows(SQL_Failure& failure);
-    bool add_row(SQL_Failure& failure);
-    bool add_row_cell(SQL_Failure& failure, const char* text, size_t length);
+    bool add_column(SQL_Failure& failure, const char* name, size_t length) override;
+    bool before_rows(SQL_Failure& failure) override;
+    bool add_row(SQL_Failure& failure) override;
+    bool add_row_cell(SQL_Failure& failure, const char* text, size_t length) override;
 
     const String& statement() const { return statement_; }
     const char* statement_text() const { return statement_text_; }
@@ -63,10 +63,6 @@ private:
     bool store_row_cell(SQL_Failure& failure, const String& cell);
     bool start_row(SQL_Failure& failure, const String& key);
 };
-
-// Turns the limit and offset options into row counts: NaN and negative
-// values are 0, values past the range the largest count.
-uint64_t sql_row_count(double value);
 
 // ^hash.sql{statement}[options]: the method of the hash class.
 void hash_sql(Request& request, Call_params& params);

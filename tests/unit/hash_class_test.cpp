@@ -142,12 +142,5 @@ TEST(HashSqlEventHandlers, RefusalsStopTheQuery) {
     }
 }
 
-TEST(HashSqlEventHandlers, RowCountsAreClamped) {
-    EXPECT_EQ(sql_row_count(-5), 0u);
-    EXPECT_EQ(sql_row_count(std::nan("")), 0u);
-    EXPECT_EQ(sql_row_count(10.9), 10u);
-    EXPECT_EQ(sql_row_count(1e30), UINT64_MAX);
-    EXPECT_EQ(sql_row_count(INFINITY), UINT64_MAX);
-}
 
 }  // namespace
