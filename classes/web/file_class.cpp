@@ -63,32 +63,6 @@ VFile& self_file_with_data(Request& request) {
     return *file;
 }
 
-HashStringValue* file_create_options(Call_params& params, int index) {
-    if (params.count() <= index)
-        return nullptr;
-    Value& options = params[index];
-    if (is_code_value(options))
-        params.fail(index, "options must be hash, not code");
-    if (!options.defined() || options.to_string())
-        return nullptr;
-    HashStringValue* hash = options.to_hash();
-    if (!hash)
-        throw Exception("zorvel.runtime", nullptr, "options must be hash");
-    return hash;
-}
-
-Value* take_file_option(HashStringValue& options, const char* key, int& recognised) {
-    Value* value = options.get(String::Chars(key, 0));
-    if (value)
-        ++recognised;
-    return value;
-}
-
-void check_file_options_known(const HashStringValue& options, int recognised) {
-    if (recognised != static_cast<int>(options.count()))
-        throw Exception("zorvel.runtime", nullptr, "called with invalid option");
-}
-
 const Charset& file_charset_option(Request& request, Value& name) {
     const String& upper =
         name.string_or_throw().change_case(*request.charsets().source, String::CHANGE_CASE_UPPER);

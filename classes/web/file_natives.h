@@ -64,16 +64,9 @@ VFile* self_file(Request& request);
 // The file value of a dynamic call that needs its bytes: raises "getting
 // value of stat-ed file" without data.
 VFile& self_file_with_data(Request& request);
-// The options of parameter index read as create reads them: null when the
-// call has no such parameter or it is not defined or a string; code raises
-// "options must be hash, not code", another value without a hash "options
-// must be hash".
-HashStringValue* file_create_options(Call_params& params, int index);
-// The element key of options, counted in recognised when present.
-Value* take_file_option(HashStringValue& options, const char* key, int& recognised);
-// Raises "called with invalid option" when recognised is not the count of
-// keys in options.
-void check_file_options_known(const HashStringValue& options, int recognised);
+// Option hashes are read with the helpers of classes/data/sql_statement.h
+// (sql_options, take_sql_option, check_sql_options_known): create and the
+// named base64 read theirs exactly as the sql methods do.
 // The charset a "charset" option names (upper-cased in the source
 // charset); "unknown charset" when none is registered under it.
 const Charset& file_charset_option(Request& request, Value& name);

@@ -110,13 +110,13 @@ void file_sql(Request& request, Call_params& params) {
     uint64_t offset = 0;
     if (options) {
         int recognised = 0;
-        name = string_option(take_file_option(*options, "name", recognised));
-        content_type = string_option(take_file_option(*options, "content-type", recognised));
-        if (Value* value = take_file_option(*options, "limit", recognised))
+        name = string_option(take_sql_option(*options, "name", recognised));
+        content_type = string_option(take_sql_option(*options, "content-type", recognised));
+        if (Value* value = take_sql_option(*options, "limit", recognised))
             limit = sql_limit_rows(request.evaluate_to_value(*value).to_double());
-        if (Value* value = take_file_option(*options, "offset", recognised))
+        if (Value* value = take_sql_option(*options, "offset", recognised))
             offset = sql_offset_rows(request.evaluate_to_value(*value).to_double());
-        check_file_options_known(*options, recognised);
+        check_sql_options_known(*options, recognised);
     }
     File_sql_event_handlers handlers(name, content_type);
     run_sql_statement(statement, nullptr, Sql_bind_array(), offset, limit, handlers);
