@@ -47,6 +47,19 @@ bool has_tainted_parent_segment(const String& name, const char* text, size_t len
     return false;
 }
 
+bool has_tainted_url(const String& name, const char* text, size_t length) {
+    const char* letters = nullptr;
+    for (const char* at = strstr(text, "://"); at; at = strstr(at + 1, "://")) {
+        if (!letters)
+            letters = letters_of(name, length);
+        size_t begin = static_cast<size_t>(at - text);
+        for (size_t i = begin; i < begin + 3; i++)
+            if (letters[i] == L_TAINTED)
+                return true;
+    }
+    return false;
+}
+
 const char* escaped_name(const String& name) {
     String::Chars real = String::escape_forced(name, L_FILE_SPEC);
     return CORD_to_const_char_star(real.body(), real.length());
@@ -65,4 +78,14 @@ const char* file_spec_name(const String& name) {
         throw Exception("file.access", &name, "tainted '..' in file name is not allowed, actual filename '%s'",
                         escaped_name(name));
     return escaped_name(name);
+}
+
+void refuse_tainted_url(const String& name) {
+    size_t length = name.byte_length();
+    if (!length)
+        return;
+    const char* text = CORD_to_const_char_star(name.body(), length);
+    if (has_tainted_url(name, text, length))
+        throw Exception("file.access", &name, "tainted '://' in file name is not allowed, actual filename '%s'",
+                        escaped_name(name));
 }

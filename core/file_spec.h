@@ -13,4 +13,8 @@ class String;
 // directory the script names); a clean ".." is the script's own and passes.
 const char* file_spec_name(const String& name);
 
+// Raises "file.access" with name as source when a "://" of the name has a
+// tainted character: outside input must not turn a file name into a URL.
+void refuse_tainted_url(const String& name);
+
 #endif

@@ -5,6 +5,7 @@
 
 #include "core/base64.h"
 #include "core/exception.h"
+#include "core/file_access.h"
 #include "core/json_options.h"
 #include "core/value_classes.h"
 #include "core/vbool.h"
@@ -52,6 +53,12 @@ const char* VFile::value_ptr() const {
     if (!data_)
         throw Exception("zorvel.runtime", nullptr, "getting value of stat-ed file");
     return data_;
+}
+
+void VFile::save(const Charset_context& charsets, const String& file_spec, bool as_text, const Charset* charset) {
+    if (!data_)
+        throw Exception("zorvel.runtime", &file_spec, "saving stat-ed file");
+    zv_write_file(charsets, file_spec, data_, length_, as_text, false, charset);
 }
 
 Value& VFile::to_expr_operand(bool) { return VBool::get(true); }

@@ -11,6 +11,7 @@
 
 class Charset;
 class Charset_context;
+class String;
 
 class VFile : public VStateless_object {
 public:
@@ -22,6 +23,12 @@ public:
     void set(bool tainted, const char* data, size_t length, const char* name, Value* content_type);
     // Stores "mode": "text" or "binary".
     void set_mode(bool text);
+
+    // Writes the bytes as the whole content of the file at file_spec (never
+    // appending); in text mode with a charset, transcoded from the source
+    // charset into it. Raises "saving stat-ed file" for a value without
+    // data, and the writer's errors.
+    void save(const Charset_context& charsets, const String& file_spec, bool as_text, const Charset* charset);
 
     const char* data() const { return data_; }
     size_t length() const { return length_; }

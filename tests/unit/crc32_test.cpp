@@ -22,3 +22,20 @@ TEST(Crc32, ChunksContinueToTheCrcOfTheWhole) {
         EXPECT_EQ(crc, whole) << "cut at " << cut;
     }
 }
+
+// Fed a byte at a time, the CRC never takes the sixteen-byte steps, so the
+// two must agree on every length and alignment.
+TEST(Crc32, SixteenByteStepsAgreeWithOneByteSteps) {
+    std::string data(4099, '\0');
+    uint32_t seed = 12345;
+    for (char& c : data) {
+        seed = seed * 1103515245u + 12345u;
+        c = static_cast<char>(seed >> 24);
+    }
+    for (size_t start = 0; start < 5; start++) {
+        uint32_t bytewise = 0;
+        for (size_t i = start; i < data.size(); i++)
+            bytewise = zv_crc32_continue(bytewise, data.data() + i, 1);
+        EXPECT_EQ(zv_crc32(data.data() + start, data.size() - start), bytewise) << "from " << start;
+    }
+}
