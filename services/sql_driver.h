@@ -19,6 +19,15 @@ struct SQL_Failure {
     const char* comment = nullptr;
 };
 
+// Fills failure with type (null: none) and comment and gives true: what a
+// result receiver answers to stop the query.
+inline bool stop_query(SQL_Failure& failure, const char* type, const char* comment) {
+    failure.defined = true;
+    failure.type = type;
+    failure.comment = comment;
+    return true;
+}
+
 // One bind variable of a query. The driver reads name, value and is_null;
 // for a variable it returns it replaces value and is_null and sets
 // were_updated (false on entry).

@@ -19,13 +19,6 @@ namespace {
 
 const char* const runtime_type = "zorvel.runtime";
 
-bool stop_query(SQL_Failure& failure, const char* type, const char* comment) {
-    failure.defined = true;
-    failure.type = type;
-    failure.comment = comment;
-    return true;
-}
-
 // The settings of one call, from the options hash.
 struct Hash_sql_options {
     HashStringValue* bind_hash = nullptr;

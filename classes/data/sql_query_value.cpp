@@ -7,20 +7,9 @@
 #include "engine/call_params.h"
 #include "engine/request.h"
 
-namespace {
-
-bool fail_query(SQL_Failure& failure, const char* type, const char* comment) {
-    failure.defined = true;
-    failure.type = type;
-    failure.comment = comment;
-    return true;
-}
-
-}  // namespace
-
 bool String_sql_event_handlers::add_column(SQL_Failure& failure, const char*, size_t) {
     if (got_column)
-        return fail_query(failure, "zorvel.runtime", "result must contain exactly one column");
+        return stop_query(failure, "zorvel.runtime", "result must contain exactly one column");
     got_column = true;
     return false;
 }
@@ -31,13 +20,13 @@ bool String_sql_event_handlers::add_row(SQL_Failure&) { return false; }
 
 bool String_sql_event_handlers::add_row_cell(SQL_Failure& failure, const char* text, size_t length) {
     if (got_cell)
-        return fail_query(failure, "zorvel.runtime", "result must not contain more then one row");
+        return stop_query(failure, "zorvel.runtime", "result must not contain more then one row");
     // The driver goes on in its own frames after a receiver returns, so no
     // exception may leave here: it becomes the failure that stops the query.
     try {
         result.append_text(text, length, L_TAINTED);
     } catch (...) {
-        return fail_query(failure, nullptr, "exception occured in String_sql_event_handlers::add_row_cell");
+        return stop_query(failure, nullptr, "exception occured in String_sql_event_handlers::add_row_cell");
     }
     got_cell = true;
     return false;

@@ -9,13 +9,6 @@
 
 namespace {
 
-bool stop_with(SQL_Failure& failure, const char* comment) {
-    failure.defined = true;
-    failure.type = nullptr;
-    failure.comment = comment;
-    return true;
-}
-
 // A tainted string of length bytes of text; a length of 0 is the empty
 // string whatever text holds.
 const String* result_text(const char* text, size_t length) {
@@ -44,7 +37,7 @@ bool Table_sql_event_handlers::add_column(SQL_Failure& failure, const char* name
     try {
         columns.push(result_text(name, length));
     } catch (...) {
-        return stop_with(failure, "exception occured in Table_sql_event_handlers::add_column");
+        return stop_query(failure, nullptr, "exception occured in Table_sql_event_handlers::add_column");
     }
     return false;
 }
@@ -54,32 +47,32 @@ bool Table_sql_event_handlers::before_rows(SQL_Failure& failure) {
         table = new Table(&columns, 3);
         column_count = columns.count();
     } catch (...) {
-        return stop_with(failure, "exception occured in Table_sql_event_handlers::before_rows");
+        return stop_query(failure, nullptr, "exception occured in Table_sql_event_handlers::before_rows");
     }
     return false;
 }
 
 bool Table_sql_event_handlers::add_row(SQL_Failure& failure) {
     if (!table)
-        return stop_with(failure, "exception occured in Table_sql_event_handlers::add_row");
+        return stop_query(failure, nullptr, "exception occured in Table_sql_event_handlers::add_row");
     try {
         if (table->count() == table->allocated())
             table = &doubled(*table, columns);
         current_row = new Table_row(column_count);
         table->push(current_row);
     } catch (...) {
-        return stop_with(failure, "exception occured in Table_sql_event_handlers::add_row");
+        return stop_query(failure, nullptr, "exception occured in Table_sql_event_handlers::add_row");
     }
     return false;
 }
 
 bool Table_sql_event_handlers::add_row_cell(SQL_Failure& failure, const char* text, size_t length) {
     if (!current_row)
-        return stop_with(failure, "exception occured in Table_sql_event_handlers::add_row_cell");
+        return stop_query(failure, nullptr, "exception occured in Table_sql_event_handlers::add_row_cell");
     try {
         current_row->push(result_text(text, length));
     } catch (...) {
-        return stop_with(failure, "exception occured in Table_sql_event_handlers::add_row_cell");
+        return stop_query(failure, nullptr, "exception occured in Table_sql_event_handlers::add_row_cell");
     }
     return false;
 }

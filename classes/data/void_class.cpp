@@ -39,10 +39,7 @@ Builtin_class_provider provider(BUILTIN_VOID, make_void_class);
 bool Void_sql_event_handlers::add_column(SQL_Failure&, const char*, size_t) { return false; }
 
 bool Void_sql_event_handlers::before_rows(SQL_Failure& failure) {
-    failure.defined = true;
-    failure.type = "zorvel.runtime";
-    failure.comment = "must return nothing";
-    return true;
+    return stop_query(failure, "zorvel.runtime", "must return nothing");
 }
 
 bool Void_sql_event_handlers::add_row(SQL_Failure&) { return false; }

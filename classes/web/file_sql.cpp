@@ -12,13 +12,6 @@
 
 namespace {
 
-bool fail_query(SQL_Failure& failure, const char* type, const char* comment) {
-    failure.defined = true;
-    failure.type = type;
-    failure.comment = comment;
-    return true;
-}
-
 const char* const too_many_cells = "result must not contain more then one row, three columns";
 
 // Collects at most one row of at most three cells: data, name, content
@@ -30,7 +23,7 @@ public:
 
     bool add_column(SQL_Failure& failure, const char*, size_t) override {
         if (++columns > 3)
-            return fail_query(failure, "zorvel.runtime", "result must contain not more then 3 columns");
+            return stop_query(failure, "zorvel.runtime", "result must contain not more then 3 columns");
         return false;
     }
     bool before_rows(SQL_Failure&) override { return false; }
@@ -38,7 +31,7 @@ public:
     // pass for the name or the content type of the first.
     bool add_row(SQL_Failure& failure) override {
         if (++rows > 1)
-            return fail_query(failure, "zorvel.runtime", too_many_cells);
+            return stop_query(failure, "zorvel.runtime", too_many_cells);
         return false;
     }
     bool add_row_cell(SQL_Failure& failure, const char* text, size_t length) override {
@@ -58,10 +51,10 @@ public:
                     content_type = cell_string(text, length);
                 return false;
             default:
-                return fail_query(failure, "zorvel.runtime", too_many_cells);
+                return stop_query(failure, "zorvel.runtime", too_many_cells);
             }
         } catch (...) {
-            return fail_query(failure, nullptr, "exception occured in File_sql_event_handlers::add_row_cell");
+            return stop_query(failure, nullptr, "exception occured in File_sql_event_handlers::add_row_cell");
         }
     }
 
