@@ -11,6 +11,7 @@
 #include "engine/main_operators.h"
 #include "engine/method.h"
 #include "engine/method_frame.h"
+#include "engine/prepared_code.h"
 #include "engine/request.h"
 #include "engine/stateless_class.h"
 #include "engine/wwrapper.h"
@@ -141,6 +142,9 @@ private:
     int count_ = 0;
 
     static bool condition_holds(Request& request, const Compiled_code& code) {
+        Plain_number number;
+        if (evaluate_prepared_closure(request, code, request.read_context(), number))
+            return number.to_bool();
         Contexts_guard guard(request);
         WWrapper wrapper(request.write_context());
         request.set_contexts(request.method_frame(), request.read_context(), &wrapper);
@@ -187,6 +191,29 @@ void store_frame_expression(Request& request, const String& name, Fresh_numbers&
     if (made && frame.store_owned(name, value))
         return;
     request.write_element(frame, name, &value);
+}
+
+// A numeric expression's result where its last operator would have left
+// it: a number on the stack that nothing else holds, or the shared bool.
+void push_prepared_result(Request& request, const Plain_number& number, Fresh_numbers& fresh) {
+    Value& value = number.boxed();
+    if (number.kind != Plain_number::BOOL)
+        fresh.add(request.stack().count(), &value);
+    request.stack().push(&value);
+}
+
+// The STORE_FRAME_EXPR after a numeric expression, as
+// store_frame_expression runs it on the pushed result.
+void store_prepared_result(Request& request, const Numeric_expression& expression, const Plain_number& number,
+                           const String*& name, Source_pos& position) {
+    position = expression.store_position;
+    name = expression.store_name;
+    request.write_context()->set_in_expression(false);
+    Value& value = number.boxed();
+    VMethodFrame& frame = *request.method_frame();
+    if (number.kind != Plain_number::BOOL && frame.store_owned(*name, value))
+        return;
+    request.write_element(frame, *name, &value);
 }
 
 // EMIT_EXPR: the expression's operand form goes to the write context, and is
@@ -439,6 +466,8 @@ void Request::run_code(const Compiled_code& code) {
     const String* name = nullptr;
     Value_stack& stack = stack_;
     Fresh_numbers fresh;
+    const Prepared_code* prepared = prepared_for_run(code);
+    Plain_number number;
     bool element_fresh = false;
     VMethodFrame* lender = nullptr;
     // Pushes the element of that name of a local container, noting whether
@@ -600,6 +629,15 @@ void Request::run_code(const Compiled_code& code) {
             }
             case ENTER_EXPR:
                 write_context_->set_in_expression(true);
+                if (prepared && static_cast<Value*>(method_frame_) == read_context_ && method_frame_)
+                    if (const Numeric_expression* expression = prepared->expression_at(word - words))
+                        if (run_numeric_expression(*this, *expression, *method_frame_, number, name, position)) {
+                            word = words + expression->end;
+                            if (expression->store_name)
+                                store_prepared_result(*this, *expression, number, name, position);
+                            else
+                                push_prepared_result(*this, number, fresh);
+                        }
                 break;
             case INVOKE:
             case INVOKE_EMIT:

@@ -288,11 +288,15 @@ Value* VMethodFrame::number_local(const String& name) const {
 Value* VMethodFrame::copy_of_number_local(Value& local) const {
     Value* copy = VDouble::is(local) ? static_cast<Value*>(new VDouble(static_cast<VDouble&>(local).value()))
                                      : new VInt(static_cast<VInt&>(local).value());
+    give_up_if_lent(local);
+    return copy;
+}
+
+void VMethodFrame::give_up_if_lent(const Value& local) const {
     // A local lent already is given up, as a second lend would.
     int i = owned_count_ ? owned_index(&local) : -1;
     if (i >= 0 && owned_lent_[i])
         disown(&local);
-    return copy;
 }
 
 void VMethodFrame::bind_params(Value** values, int count) {

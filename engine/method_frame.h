@@ -71,6 +71,13 @@ public:
     // only copies it: the frame is left as lend_local and reown would
     // leave it.
     Value* copy_of_number_local(Value& local) const;
+    // The local of that name as it is, null when there is none; for readers
+    // that only look at it and have ruled out "caller" and "self". Nothing
+    // changes.
+    Value* peek_local(const String& name) const { return has_locals_ ? get_local(name.chars()) : nullptr; }
+    // Leaves the frame as copy_of_number_local does for local, without the
+    // copy: a local lent already is given up.
+    void give_up_if_lent(const Value& local) const;
     // Takes back a lent value that was only looked at; nothing when the
     // frame gave it up meanwhile.
     void reown(const Value* value) const;

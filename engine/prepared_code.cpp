@@ -1,0 +1,314 @@
+// Prepared code: the prepare pass over a code array's words, and the
+// evaluation of numeric expressions on plain numbers with their guards.
+#include "engine/prepared_code.h"
+
+#include "core/exception.h"
+#include "core/vbool.h"
+#include "core/vdouble.h"
+#include "core/vint.h"
+#include "engine/executor.h"
+#include "engine/junction.h"
+#include "engine/method_frame.h"
+#include "engine/number_operators.h"
+#include "engine/request.h"
+
+namespace {
+
+// Deeper expressions take the generic path.
+const uint32_t depth_limit = 16;
+
+bool is_binary_numeric(uint32_t op) { return (op >= MINUS && op <= BITXOR) || op == LXOR || (op >= NLT && op <= NNE); }
+bool is_unary_numeric(uint32_t op) { return op == NEGATE || op == BITNOT || op == LNOT; }
+
+// The literal number of a LIT_AT word, false for any other literal.
+bool literal_number(const Value* literal, Plain_number& number) {
+    if (!literal)
+        return false;
+    if (VInt::is(*literal)) {
+        number = Plain_number::of_int(static_cast<const VInt*>(literal)->value());
+        return true;
+    }
+    if (VDouble::is(*literal)) {
+        number = Plain_number::of_double(static_cast<const VDouble*>(literal)->value());
+        return true;
+    }
+    return false;
+}
+
+// The name a FETCH_READ_CTX reads, null when it is no text or is "caller"
+// or "self" (the frame's own two names, never numbers).
+const String* variable_name(const Value* literal) {
+    const String* name = literal ? literal->to_string() : nullptr;
+    if (!name)
+        return nullptr;
+    if (name_is(*name, "caller") || name_is(*name, "self"))
+        return nullptr;
+    return name;
+}
+
+// The longest numeric expression starting at word index first of code,
+// null when there is none with an operator; with lone_read, a single
+// variable read also counts.
+Numeric_expression* scan_expression(const Compiled_code& code, size_t first, bool lone_read) {
+    const Code_word* words = code.begin();
+    size_t count = code.count();
+    Numeric_step steps[64];
+    uint32_t step_count = 0, depth = 0, max_depth = 0;
+    // The end and step count of the longest prefix that leaves one number
+    // and has an operator.
+    size_t best_end = 0;
+    uint32_t best_steps = 0;
+    bool has_operator = false;
+    size_t index = first;
+    while (index < count && step_count < 64) {
+        uint32_t op = words[index].op();
+        Numeric_step step{op, Source_pos{0}, nullptr, Plain_number::of_int(0)};
+        size_t width;
+        if (op == LIT_AT) {
+            if (index + 2 >= count)
+                break;
+            if (!literal_number(words[index + 2].literal, step.literal))
+                break;
+            step.position = words[index + 1].position();
+            ++depth;
+            width = 3;
+        } else if (op == FETCH_READ_CTX) {
+            if (index + 2 >= count)
+                break;
+            step.name = variable_name(words[index + 2].literal);
+            if (!step.name)
+                break;
+            step.position = words[index + 1].position();
+            ++depth;
+            width = 3;
+        } else if (is_unary_numeric(op)) {
+            if (depth < 1)
+                break;
+            has_operator = true;
+            width = 1;
+        } else if (is_binary_numeric(op)) {
+            if (depth < 2)
+                break;
+            --depth;
+            has_operator = true;
+            width = 1;
+        } else {
+            break;
+        }
+        if (depth > depth_limit)
+            break;
+        if (depth > max_depth)
+            max_depth = depth;
+        steps[step_count++] = step;
+        index += width;
+        if (depth == 1 && (has_operator || (lone_read && op == FETCH_READ_CTX))) {
+            best_end = index;
+            best_steps = step_count;
+        }
+    }
+    if (!best_steps)
+        return nullptr;
+    Numeric_expression* expression = new Numeric_expression();
+    expression->first = (uint32_t)first;
+    expression->end = (uint32_t)best_end;
+    expression->step_count = best_steps;
+    expression->depth = max_depth;
+    expression->steps = safe_malloc_array<Numeric_step>(best_steps);
+    for (uint32_t i = 0; i < best_steps; ++i)
+        expression->steps[i] = steps[i];
+    expression->store_name = nullptr;
+    expression->store_position = Source_pos{0};
+    if (best_end + 2 < count && words[best_end].op() == STORE_FRAME_EXPR) {
+        const Value* literal = words[best_end + 2].literal;
+        if (const String* name = literal ? literal->to_string() : nullptr) {
+            expression->store_name = name;
+            expression->store_position = words[best_end + 1].position();
+            expression->end = (uint32_t)(best_end + 3);
+        }
+    }
+    return expression;
+}
+
+// Reads a variable as the executor's FETCH_READ_CTX does when the read
+// context is a method frame: its local, else its self's element; a number
+// or a code junction that evaluates to one without running code.
+bool read_number(Request& request, VMethodFrame& frame, const String& name, Plain_number& number) {
+    Value* value = frame.peek_local(name);
+    if (!value) {
+        value = frame.self().read_element(name);
+        if (!value)
+            return false;
+    }
+    if (VInt::is(*value)) {
+        number = Plain_number::of_int(static_cast<VInt*>(value)->value());
+        return true;
+    }
+    if (VDouble::is(*value)) {
+        number = Plain_number::of_double(static_cast<VDouble*>(value)->value());
+        return true;
+    }
+    Junction* junction = value->to_junction();
+    // What Request::evaluate runs for a value read: only expressions passed
+    // as code, alive, without a write context of their own.
+    if (!junction || !junction->is_code() || junction->is_getter() || junction->write_context() ||
+        junction->is_dead())
+        return false;
+    return evaluate_prepared_closure(request, *junction->code(), junction->read_context(), number);
+}
+
+// The fast path's last word: in the always-fall-back build every guard
+// fails here, after all the work short of effects.
+inline bool guards_held() { return !ZORVEL_ALWAYS_FALL_BACK; }
+
+}  // namespace
+
+double Plain_number::to_double() const {
+    switch (kind) {
+    case INT: return int_value;
+    case DOUBLE: return double_value;
+    default: return bool_value;
+    }
+}
+
+int Plain_number::to_int() const {
+    switch (kind) {
+    case INT: return int_value;
+    case DOUBLE: return VDouble(double_value).to_int();
+    default: return bool_value;
+    }
+}
+
+bool Plain_number::to_bool() const {
+    switch (kind) {
+    case INT: return int_value != 0;
+    case DOUBLE: return double_value != 0;
+    default: return bool_value;
+    }
+}
+
+Value& Plain_number::boxed() const {
+    switch (kind) {
+    case INT: return *new VInt(int_value);
+    case DOUBLE: return *new VDouble(double_value);
+    default: return VBool::get(bool_value);
+    }
+}
+
+const Prepared_code* Prepared_code::prepare(const Compiled_code& code) {
+    Prepared_code* prepared = new Prepared_code();
+    const Code_word* words = code.begin();
+    size_t count = code.count();
+    size_t index = 0;
+    while (index < count) {
+        uint32_t op = words[index].op();
+        if (op == ENTER_EXPR && index + 1 < count) {
+            // A whole ($name) is prepared too, for the readers of closures.
+            bool lone_read = index == 0 && count == 5 && words[4].op() == EMIT_EXPR;
+            if (Numeric_expression* expression = scan_expression(code, index + 1, lone_read)) {
+                if (!prepared->expressions_) {
+                    prepared->expressions_ = safe_malloc_array<const Numeric_expression*>(count);
+                    prepared->count_ = count;
+                }
+                prepared->expressions_[index + 1] = expression;
+                if (index == 0 && !expression->store_name && expression->end + 1 == count &&
+                    words[expression->end].op() == EMIT_EXPR)
+                    prepared->whole_ = expression;
+            }
+        }
+        Operand_kind kinds[5];
+        index += 1 + operation_operands(op, kinds);
+    }
+    return prepared;
+}
+
+bool run_numeric_expression(Request& request, const Numeric_expression& expression, VMethodFrame& frame,
+                            Plain_number& result, const String*& name, Source_pos& position) {
+    Plain_number stack[depth_limit];
+    int top = 0;
+    const Numeric_step* step = expression.steps;
+    const Numeric_step* end = step + expression.step_count;
+    for (; step < end; ++step) {
+        uint32_t op = step->op;
+        switch (op) {
+        case LIT_AT:
+            position = step->position;
+            stack[top++] = step->literal;
+            continue;
+        case FETCH_READ_CTX:
+            position = step->position;
+            name = step->name;
+            if (!read_number(request, frame, *step->name, stack[top]))
+                return false;
+            ++top;
+            continue;
+        case NEGATE:
+            stack[top - 1] = Plain_number::of_double(-stack[top - 1].to_double());
+            continue;
+        case BITNOT:
+            stack[top - 1] = Plain_number::of_double((double)~stack[top - 1].to_int());
+            continue;
+        case LNOT:
+            stack[top - 1] = Plain_number::of_bool(!stack[top - 1].to_bool());
+            continue;
+        default:
+            break;
+        }
+        Plain_number& left = stack[top - 2];
+        const Plain_number& right = stack[top - 1];
+        --top;
+        if (op >= MINUS && op <= REMAINDER) {
+            double r = right.to_double();
+            if ((op == DIVIDE || op == REMAINDER) && r == 0)
+                return false;
+            left = Plain_number::of_double(double_value(Operation(op), left.to_double(), r));
+        } else if (op >= IDIVIDE && op <= BITXOR) {
+            int r = right.to_int();
+            if (op == IDIVIDE && r == 0)
+                return false;
+            left = Plain_number::of_int(int_value(Operation(op), left.to_int(), r));
+        } else if (op == LXOR) {
+            left = Plain_number::of_bool(left.to_bool() != right.to_bool());
+        } else {
+            left = Plain_number::of_bool(number_comparison(Operation(op), left.to_double(), right.to_double()));
+        }
+    }
+    result = stack[0];
+    return guards_held();
+}
+
+bool evaluate_prepared_closure(Request& request, const Compiled_code& code, Value* read_context,
+                               Plain_number& result) {
+    if (!read_context || request.call_nesting() == 999)
+        return false;
+    // A ($name) of a number local: the number, as Request::evaluate's copy.
+    if (Value* number = lone_read_number(code, read_context)) {
+        VMethodFrame& frame = static_cast<VMethodFrame&>(*read_context);
+        frame.give_up_if_lent(*number);
+        if (VInt::is(*number))
+            result = Plain_number::of_int(static_cast<VInt*>(number)->value());
+        else
+            result = Plain_number::of_double(static_cast<VDouble*>(number)->value());
+        return guards_held();
+    }
+    // Each evaluation is a run of the code, which prepares it on the second.
+    const Prepared_code* prepared = prepared_for_run(code);
+    const Numeric_expression* expression = prepared ? prepared->whole_expression() : nullptr;
+    if (!expression || !VMethodFrame::is(*read_context))
+        return false;
+    // The nested run Request::evaluate would count, with its own trace
+    // entry when a read raises.
+    request.enter_nested_run();
+    const String* name = nullptr;
+    Source_pos position{0};
+    bool held;
+    try {
+        held = run_numeric_expression(request, *expression, static_cast<VMethodFrame&>(*read_context), result, name,
+                                      position);
+    } catch (const Exception&) {
+        if (name)
+            request.trace().push(name, position);
+        throw;
+    }
+    request.leave_nested_run();
+    return held;
+}

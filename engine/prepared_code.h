@@ -1,0 +1,142 @@
+// Prepared code: the executor's fast form of one Compiled_code, derived
+// from its words on the array's second run and cached beside it; the words
+// never change and nothing a script can see shows it. Each prepared
+// operation covers a run of original words and is guarded: it checks every
+// condition it relies on before any effect, and when one fails the
+// executor runs the original words instead, with the same stack and the
+// same trace name and position.
+//
+// What is prepared today: numeric expressions, the runs of number
+// literals, variable reads and numeric operators after ENTER_EXPR, which
+// are computed on plain numbers with no value made until the result
+// escapes.
+//
+// Building with ZORVEL_PREPARED=0 leaves prepared code out; building with
+// ZORVEL_ALWAYS_FALL_BACK=1 (tests only) makes every guard fail after the
+// fast path has done all its work short of effects, so that the script
+// tests exercise every fallback.
+#ifndef ZORVEL_ENGINE_PREPARED_CODE_H
+#define ZORVEL_ENGINE_PREPARED_CODE_H
+
+#include <cstdint>
+
+#include "core/memory.h"
+#include "engine/compiled_code.h"
+
+#ifndef ZORVEL_PREPARED
+#define ZORVEL_PREPARED 1
+#endif
+#ifndef ZORVEL_ALWAYS_FALL_BACK
+#define ZORVEL_ALWAYS_FALL_BACK 0
+#endif
+
+class Request;
+class VMethodFrame;
+
+// A number while nothing can see it: an int, a double or a bool, which
+// become a VInt, a VDouble or the shared VBool when they escape.
+struct Plain_number {
+    enum Kind : uint8_t { INT, DOUBLE, BOOL };
+    Kind kind;
+    union {
+        int32_t int_value;
+        double double_value;
+        bool bool_value;
+    };
+
+    static Plain_number of_int(int32_t value) { Plain_number n; n.kind = INT; n.int_value = value; return n; }
+    static Plain_number of_double(double value) { Plain_number n; n.kind = DOUBLE; n.double_value = value; return n; }
+    static Plain_number of_bool(bool value) { Plain_number n; n.kind = BOOL; n.bool_value = value; return n; }
+
+    // The conversions of VInt, VDouble and VBool.
+    double to_double() const;
+    int to_int() const;
+    bool to_bool() const;
+    // The value the generic operators would have made: a new VInt or
+    // VDouble, which nothing else holds, or the shared VBool.
+    Value& boxed() const;
+};
+
+// One step of a numeric expression: a number literal (LIT_AT), a variable
+// read (FETCH_READ_CTX) or an operator (its opcode).
+struct Numeric_step {
+    uint32_t op;
+    Source_pos position;
+    const String* name;
+    Plain_number literal;
+};
+
+// The words [first, end) of a code array that compute one number: at least
+// one operator over literals and variables of the read context. When the
+// expression is stored into a frame variable (STORE_FRAME_EXPR) the store is
+// part of it and end is past the store.
+struct Numeric_expression : public ZV_Allocated {
+    uint32_t first;
+    uint32_t end;
+    uint32_t step_count;
+    uint32_t depth;
+    Numeric_step* steps;
+    // The STORE_FRAME_EXPR that takes the result, null name when another
+    // operation does.
+    const String* store_name;
+    Source_pos store_position;
+};
+
+class Prepared_code : public ZV_Allocated {
+public:
+    // The numeric expression whose first word is index (the word after an
+    // ENTER_EXPR), null when none.
+    const Numeric_expression* expression_at(size_t index) const {
+        return expressions_ && index < count_ ? expressions_[index] : nullptr;
+    }
+    // When the whole array is ENTER_EXPR, a numeric expression and
+    // EMIT_EXPR (a condition or an expression passed as code): that
+    // expression, else null.
+    const Numeric_expression* whole_expression() const { return whole_; }
+
+    // The prepared form of code, built from its words.
+    static const Prepared_code* prepare(const Compiled_code& code);
+
+private:
+    const Numeric_expression** expressions_ = nullptr;
+    size_t count_ = 0;
+    const Numeric_expression* whole_ = nullptr;
+};
+
+// The prepared form of code for one run of it: null on its first run (a
+// one-shot page pays nothing), built on the second and kept.
+inline const Prepared_code* prepared_for_run(const Compiled_code& code) {
+#if ZORVEL_PREPARED
+    if (code.prepared)
+        return code.prepared;
+    if (!code.ran_before) {
+        code.ran_before = true;
+        return nullptr;
+    }
+    code.prepared = Prepared_code::prepare(code);
+    return code.prepared;
+#else
+    (void)code;
+    return nullptr;
+#endif
+}
+
+
+// Computes expression with its variables read from frame, the read context
+// (its locals, else its self's fields), as the original words would; the
+// trace name and position follow the reads as the words set them. True with
+// the number in result; false when a guard failed, with nothing changed
+// that the original words would not change in the same way. Raises only
+// what the original words raise at the same read (a property without a
+// getter).
+bool run_numeric_expression(Request& request, const Numeric_expression& expression, VMethodFrame& frame,
+                            Plain_number& result, const String*& name, Source_pos& position);
+
+// The value of code junction run as a condition or an operand, when code is
+// a whole numeric expression (or a read of one number local) and every guard
+// holds; counts the nested run as Request::evaluate does. False when a guard
+// failed or there is no prepared form; the caller then evaluates the junction.
+bool evaluate_prepared_closure(Request& request, const Compiled_code& code, Value* read_context,
+                               Plain_number& result);
+
+#endif
