@@ -20,6 +20,23 @@ const uint32_t depth_limit = 16;
 bool is_binary_numeric(uint32_t op) { return (op >= MINUS && op <= BITXOR) || op == LXOR || (op >= NLT && op <= NNE); }
 bool is_unary_numeric(uint32_t op) { return op == NEGATE || op == BITNOT || op == LNOT; }
 
+Numeric_step_kind step_kind(uint32_t op) {
+    switch (op) {
+    case LIT_AT: return STEP_LITERAL;
+    case FETCH_READ_CTX: return STEP_READ;
+    case NEGATE: return STEP_NEGATE;
+    case BITNOT: return STEP_BITNOT;
+    case LNOT: return STEP_LNOT;
+    case MINUS: return STEP_MINUS;
+    case PLUS: return STEP_PLUS;
+    case TIMES: return STEP_TIMES;
+    case DIVIDE: return STEP_DIVIDE;
+    case REMAINDER: return STEP_REMAINDER;
+    case LXOR: return STEP_LXOR;
+    default: return op >= IDIVIDE && op <= BITXOR ? STEP_INT_OPERATOR : STEP_COMPARISON;
+    }
+}
+
 // The literal number of a LIT_AT word, false for any other literal.
 bool literal_number(const Value* literal, Plain_number& number) {
     if (!literal)
@@ -62,7 +79,7 @@ Numeric_expression* scan_expression(const Compiled_code& code, size_t first, boo
     size_t index = first;
     while (index < count && step_count < 64) {
         uint32_t op = words[index].op();
-        Numeric_step step{op, Source_pos{0}, nullptr, Plain_number::of_int(0)};
+        Numeric_step step{step_kind(op), op, Source_pos{0}, nullptr, Plain_number::of_int(0)};
         size_t width;
         if (op == LIT_AT) {
             if (index + 2 >= count)
@@ -162,35 +179,13 @@ inline bool guards_held() { return !ZORVEL_ALWAYS_FALL_BACK; }
 
 }  // namespace
 
-double Plain_number::to_double() const {
-    switch (kind) {
-    case INT: return int_value;
-    case DOUBLE: return double_value;
-    default: return bool_value;
-    }
-}
-
-int Plain_number::to_int() const {
-    switch (kind) {
-    case INT: return int_value;
-    case DOUBLE: return VDouble(double_value).to_int();
-    default: return bool_value;
-    }
-}
-
-bool Plain_number::to_bool() const {
-    switch (kind) {
-    case INT: return int_value != 0;
-    case DOUBLE: return double_value != 0;
-    default: return bool_value;
-    }
-}
+int Plain_number::double_to_int() const { return VDouble(as_double).to_int(); }
 
 Value& Plain_number::boxed() const {
     switch (kind) {
-    case INT: return *new VInt(int_value);
-    case DOUBLE: return *new VDouble(double_value);
-    default: return VBool::get(bool_value);
+    case INT: return *new VInt(as_int);
+    case DOUBLE: return *new VDouble(as_double);
+    default: return VBool::get(as_int != 0);
     }
 }
 
@@ -223,53 +218,72 @@ const Prepared_code* Prepared_code::prepare(const Compiled_code& code) {
 
 bool run_numeric_expression(Request& request, const Numeric_expression& expression, VMethodFrame& frame,
                             Plain_number& result, const String*& name, Source_pos& position) {
-    Plain_number stack[depth_limit];
+    // One slot below the stack, so that the top is addressable when empty.
+    Plain_number slots[depth_limit + 1];
+    Plain_number* stack = slots + 1;
     int top = 0;
     const Numeric_step* step = expression.steps;
     const Numeric_step* end = step + expression.step_count;
     for (; step < end; ++step) {
-        uint32_t op = step->op;
-        switch (op) {
-        case LIT_AT:
+        Plain_number& x = stack[top - 1];
+        switch (step->kind) {
+        case STEP_LITERAL:
             position = step->position;
             stack[top++] = step->literal;
             continue;
-        case FETCH_READ_CTX:
+        case STEP_READ:
             position = step->position;
             name = step->name;
             if (!read_number(request, frame, *step->name, stack[top]))
                 return false;
             ++top;
             continue;
-        case NEGATE:
-            stack[top - 1] = Plain_number::of_double(-stack[top - 1].to_double());
+        case STEP_NEGATE:
+            x = Plain_number::of_double(-x.to_double());
             continue;
-        case BITNOT:
-            stack[top - 1] = Plain_number::of_double((double)~stack[top - 1].to_int());
+        case STEP_BITNOT:
+            x = Plain_number::of_double((double)~x.to_int());
             continue;
-        case LNOT:
-            stack[top - 1] = Plain_number::of_bool(!stack[top - 1].to_bool());
+        case STEP_LNOT:
+            x = Plain_number::of_bool(!x.to_bool());
             continue;
         default:
             break;
         }
         Plain_number& left = stack[top - 2];
-        const Plain_number& right = stack[top - 1];
+        const Plain_number& right = x;
         --top;
-        if (op >= MINUS && op <= REMAINDER) {
-            double r = right.to_double();
-            if ((op == DIVIDE || op == REMAINDER) && r == 0)
+        switch (step->kind) {
+        case STEP_MINUS:
+            left = Plain_number::of_double(double_value(MINUS, left.to_double(), right.to_double()));
+            continue;
+        case STEP_PLUS:
+            left = Plain_number::of_double(double_value(PLUS, left.to_double(), right.to_double()));
+            continue;
+        case STEP_TIMES:
+            left = Plain_number::of_double(double_value(TIMES, left.to_double(), right.to_double()));
+            continue;
+        case STEP_DIVIDE:
+        case STEP_REMAINDER:
+            // The generic operator raises "number.zerodivision".
+            if (right.to_double() == 0)
                 return false;
-            left = Plain_number::of_double(double_value(Operation(op), left.to_double(), r));
-        } else if (op >= IDIVIDE && op <= BITXOR) {
+            left = Plain_number::of_double(
+                double_value(step->kind == STEP_DIVIDE ? DIVIDE : REMAINDER, left.to_double(), right.to_double()));
+            continue;
+        case STEP_INT_OPERATOR: {
             int r = right.to_int();
-            if (op == IDIVIDE && r == 0)
+            if (step->op == IDIVIDE && r == 0)
                 return false;
-            left = Plain_number::of_int(int_value(Operation(op), left.to_int(), r));
-        } else if (op == LXOR) {
+            left = Plain_number::of_int(int_value(Operation(step->op), left.to_int(), r));
+            continue;
+        }
+        case STEP_LXOR:
             left = Plain_number::of_bool(left.to_bool() != right.to_bool());
-        } else {
-            left = Plain_number::of_bool(number_comparison(Operation(op), left.to_double(), right.to_double()));
+            continue;
+        default:
+            left = Plain_number::of_bool(number_comparison(Operation(step->op), left.to_double(), right.to_double()));
+            continue;
         }
     }
     result = stack[0];

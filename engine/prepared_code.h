@@ -34,32 +34,53 @@ class Request;
 class VMethodFrame;
 
 // A number while nothing can see it: an int, a double or a bool, which
-// become a VInt, a VDouble or the shared VBool when they escape.
+// become a VInt, a VDouble or the shared VBool when they escape. Every kind
+// keeps its value as a double too, so that the double operators need no
+// conversion; ints and bools keep it as an int as well.
 struct Plain_number {
     enum Kind : uint8_t { INT, DOUBLE, BOOL };
+    double as_double;
+    int32_t as_int;
     Kind kind;
-    union {
-        int32_t int_value;
-        double double_value;
-        bool bool_value;
-    };
 
-    static Plain_number of_int(int32_t value) { Plain_number n; n.kind = INT; n.int_value = value; return n; }
-    static Plain_number of_double(double value) { Plain_number n; n.kind = DOUBLE; n.double_value = value; return n; }
-    static Plain_number of_bool(bool value) { Plain_number n; n.kind = BOOL; n.bool_value = value; return n; }
+    static Plain_number of_int(int32_t value) { return {double(value), value, INT}; }
+    static Plain_number of_double(double value) { return {value, 0, DOUBLE}; }
+    static Plain_number of_bool(bool value) { return {double(value), int32_t(value), BOOL}; }
 
     // The conversions of VInt, VDouble and VBool.
-    double to_double() const;
-    int to_int() const;
-    bool to_bool() const;
+    double to_double() const { return as_double; }
+    int to_int() const { return kind == DOUBLE ? double_to_int() : as_int; }
+    // NaN is true, as VDouble has it.
+    bool to_bool() const { return as_double != 0; }
     // The value the generic operators would have made: a new VInt or
     // VDouble, which nothing else holds, or the shared VBool.
     Value& boxed() const;
+
+private:
+    int double_to_int() const;
+};
+
+// What a step does, decoded from its opcode.
+enum Numeric_step_kind : uint8_t {
+    STEP_LITERAL,
+    STEP_READ,
+    STEP_NEGATE,
+    STEP_BITNOT,
+    STEP_LNOT,
+    STEP_MINUS,
+    STEP_PLUS,
+    STEP_TIMES,
+    STEP_DIVIDE,
+    STEP_REMAINDER,
+    STEP_INT_OPERATOR,
+    STEP_LXOR,
+    STEP_COMPARISON
 };
 
 // One step of a numeric expression: a number literal (LIT_AT), a variable
 // read (FETCH_READ_CTX) or an operator (its opcode).
 struct Numeric_step {
+    Numeric_step_kind kind;
     uint32_t op;
     Source_pos position;
     const String* name;
