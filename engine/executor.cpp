@@ -7,6 +7,7 @@
 #include "core/vdouble.h"
 #include "core/vint.h"
 #include "core/vstring.h"
+#include "engine/accessor.h"
 #include "engine/junction.h"
 #include "engine/main_operators.h"
 #include "engine/method.h"
@@ -143,7 +144,7 @@ private:
 
     static bool condition_holds(Request& request, const Compiled_code& code) {
         Plain_number number;
-        if (evaluate_prepared_closure(request, code, request.read_context(), number))
+        if (evaluate_prepared_closure(request, code, request.read_context(), request.method_frame(), number))
             return number.to_bool();
         Contexts_guard guard(request);
         WWrapper wrapper(request.write_context());
@@ -211,6 +212,11 @@ void store_prepared_result(Request& request, const Numeric_expression& expressio
     request.write_context()->set_in_expression(false);
     Value& value = number.boxed();
     VMethodFrame& frame = *request.method_frame();
+    // A static field of self is stored as VClass stores it.
+    if (Accessor_pair* field = expression.store_field.find(frame, *name)) {
+        field->value = &value;
+        return;
+    }
     if (number.kind != Plain_number::BOOL && frame.store_owned(*name, value))
         return;
     request.write_element(frame, *name, &value);

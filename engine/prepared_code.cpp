@@ -6,11 +6,14 @@
 #include "core/vbool.h"
 #include "core/vdouble.h"
 #include "core/vint.h"
+#include "engine/accessor.h"
 #include "engine/executor.h"
 #include "engine/junction.h"
+#include "engine/method.h"
 #include "engine/method_frame.h"
 #include "engine/number_operators.h"
 #include "engine/request.h"
+#include "engine/vclass.h"
 
 namespace {
 
@@ -79,7 +82,7 @@ Numeric_expression* scan_expression(const Compiled_code& code, size_t first, boo
     size_t index = first;
     while (index < count && step_count < 64) {
         uint32_t op = words[index].op();
-        Numeric_step step{step_kind(op), op, Source_pos{0}, nullptr, Plain_number::of_int(0)};
+        Numeric_step step{step_kind(op), op, Source_pos{0}, nullptr, Plain_number::of_int(0), {}};
         size_t width;
         if (op == LIT_AT) {
             if (index + 2 >= count)
@@ -135,6 +138,7 @@ Numeric_expression* scan_expression(const Compiled_code& code, size_t first, boo
         expression->steps[i] = steps[i];
     expression->store_name = nullptr;
     expression->store_position = Source_pos{0};
+    expression->store_field = {};
     if (best_end + 2 < count && words[best_end].op() == STORE_FRAME_EXPR) {
         const Value* literal = words[best_end + 2].literal;
         if (const String* name = literal ? literal->to_string() : nullptr) {
@@ -149,13 +153,18 @@ Numeric_expression* scan_expression(const Compiled_code& code, size_t first, boo
 // Reads a variable as the executor's FETCH_READ_CTX does when the read
 // context is a method frame: its local, else its self's element; a number
 // or a code junction that evaluates to one without running code.
-bool read_number(Request& request, VMethodFrame& frame, const String& name, Plain_number& number) {
-    Value* value = frame.peek_local(name);
-    if (!value) {
-        value = frame.self().read_element(name);
+bool read_number(Request& request, VMethodFrame& frame, const Numeric_step& step, Plain_number& number) {
+    const String& name = *step.name;
+    Value* value;
+    if (Accessor_pair* field = step.field.find(frame, name)) {
+        value = field->value;
+    } else {
+        value = frame.peek_local(name);
         if (!value)
-            return false;
+            value = frame.self().read_element(name);
     }
+    if (!value)
+        return false;
     if (VInt::is(*value)) {
         number = Plain_number::of_int(static_cast<VInt*>(value)->value());
         return true;
@@ -170,7 +179,25 @@ bool read_number(Request& request, VMethodFrame& frame, const String& name, Plai
     if (!junction || !junction->is_code() || junction->is_getter() || junction->write_context() ||
         junction->is_dead())
         return false;
-    return evaluate_prepared_closure(request, *junction->code(), junction->read_context(), number);
+    return evaluate_prepared_closure(request, *junction->code(), junction->read_context(), junction->method_frame(),
+                                     number);
+}
+
+// Whether name is one of names.
+bool among(const Array<const String*>* names, const String& name) {
+    if (names)
+        for (const String* declared : *names)
+            if (CORD_cmp(declared->body(), name.body()) == 0)
+                return true;
+    return false;
+}
+
+// Whether no frame of method ever has a local of that name: frames take
+// locals only from the declared names and $result, unless every variable
+// is local.
+bool never_local(const Method& method, const String& name) {
+    return !method.all_locals && !name_is(name, "result") && !among(method.params, name) &&
+           !among(method.locals, name) && !(method.rest_param && CORD_cmp(method.rest_param->body(), name.body()) == 0);
 }
 
 // The fast path's last word: in the always-fall-back build every guard
@@ -178,6 +205,20 @@ bool read_number(Request& request, VMethodFrame& frame, const String& name, Plai
 inline bool guards_held() { return !ZORVEL_ALWAYS_FALL_BACK; }
 
 }  // namespace
+
+[[gnu::noinline]] Accessor_pair* Field_cache::fill(VMethodFrame& frame, const String& name) {
+    method = &frame.method();
+    owner = &frame.self();
+    pair = nullptr;
+    VClass* self_class = dynamic_cast<VClass*>(&frame.self());
+    ruled_out = !self_class || !never_local(frame.method(), name);
+    if (ruled_out)
+        return nullptr;
+    Accessor_pair* found = self_class->property_table()->get(name.chars());
+    if (found && !found->has_accessor())
+        pair = found;
+    return pair;
+}
 
 int Plain_number::double_to_int() const { return VDouble(as_double).to_int(); }
 
@@ -234,7 +275,7 @@ bool run_numeric_expression(Request& request, const Numeric_expression& expressi
         case STEP_READ:
             position = step->position;
             name = step->name;
-            if (!read_number(request, frame, *step->name, stack[top]))
+            if (!read_number(request, frame, *step, stack[top]))
                 return false;
             ++top;
             continue;
@@ -291,13 +332,12 @@ bool run_numeric_expression(Request& request, const Numeric_expression& expressi
 }
 
 bool evaluate_prepared_closure(Request& request, const Compiled_code& code, Value* read_context,
-                               Plain_number& result) {
+                               VMethodFrame* method_frame, Plain_number& result) {
     if (!read_context || request.call_nesting() == 999)
         return false;
     // A ($name) of a number local: the number, as Request::evaluate's copy.
     if (Value* number = lone_read_number(code, read_context)) {
-        VMethodFrame& frame = static_cast<VMethodFrame&>(*read_context);
-        frame.give_up_if_lent(*number);
+        static_cast<VMethodFrame&>(*read_context).give_up_if_lent(*number);
         if (VInt::is(*number))
             result = Plain_number::of_int(static_cast<VInt*>(number)->value());
         else
@@ -307,7 +347,9 @@ bool evaluate_prepared_closure(Request& request, const Compiled_code& code, Valu
     // Each evaluation is a run of the code, which prepares it on the second.
     const Prepared_code* prepared = prepared_for_run(code);
     const Numeric_expression* expression = prepared ? prepared->whole_expression() : nullptr;
-    if (!expression || !VMethodFrame::is(*read_context))
+    if (!expression)
+        return false;
+    if (read_context != static_cast<Value*>(method_frame) && !VMethodFrame::is(*read_context))
         return false;
     // The nested run Request::evaluate would count, with its own trace
     // entry when a read raises.

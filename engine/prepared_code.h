@@ -21,7 +21,9 @@
 #include <cstdint>
 
 #include "core/memory.h"
+#include "engine/accessor.h"
 #include "engine/compiled_code.h"
+#include "engine/method_frame.h"
 
 #ifndef ZORVEL_PREPARED
 #define ZORVEL_PREPARED 1
@@ -30,8 +32,31 @@
 #define ZORVEL_ALWAYS_FALL_BACK 0
 #endif
 
+class Method;
 class Request;
-class VMethodFrame;
+
+// Where a variable name of prepared code was found last as a static field
+// of the frame's self, a script class: the method whose frames can never
+// have a local of that name, the class, and the field's pair. A pair
+// without accessors is never replaced nor given any later, so it stays the
+// field while the method and the self are the same and the pair still has
+// no accessor.
+struct Field_cache {
+    const Method* method;
+    const Value* owner;
+    Accessor_pair* pair;
+    // Without a pair: whether the method and self rule such a field out for
+    // good (the name can be a local there, or self is no script class).
+    bool ruled_out;
+
+    // The pair a read or store of name in frame reaches, when it is such a
+    // field; else null, and the read or store goes the whole way.
+    Accessor_pair* find(VMethodFrame& frame, const String& name);
+
+private:
+    // Looks the name up again and remembers what it found.
+    Accessor_pair* fill(VMethodFrame& frame, const String& name);
+};
 
 // A number while nothing can see it: an int, a double or a bool, which
 // become a VInt, a VDouble or the shared VBool when they escape. Every kind
@@ -85,6 +110,8 @@ struct Numeric_step {
     Source_pos position;
     const String* name;
     Plain_number literal;
+    // Reads: the field the name was found as.
+    mutable Field_cache field;
 };
 
 // The words [first, end) of a code array that compute one number: at least
@@ -101,6 +128,7 @@ struct Numeric_expression : public ZV_Allocated {
     // operation does.
     const String* store_name;
     Source_pos store_position;
+    mutable Field_cache store_field;
 };
 
 class Prepared_code : public ZV_Allocated {
@@ -123,6 +151,16 @@ private:
     size_t count_ = 0;
     const Numeric_expression* whole_ = nullptr;
 };
+
+inline Accessor_pair* Field_cache::find(VMethodFrame& frame, const String& name) {
+    if (method == &frame.method() && owner == &frame.self()) {
+        if (pair && !pair->has_accessor())
+            return pair;
+        if (!pair && ruled_out)
+            return nullptr;
+    }
+    return fill(frame, name);
+}
 
 // The prepared form of code for one run of it: null on its first run (a
 // one-shot page pays nothing), built on the second and kept.
@@ -153,11 +191,12 @@ inline const Prepared_code* prepared_for_run(const Compiled_code& code) {
 bool run_numeric_expression(Request& request, const Numeric_expression& expression, VMethodFrame& frame,
                             Plain_number& result, const String*& name, Source_pos& position);
 
-// The value of code junction run as a condition or an operand, when code is
-// a whole numeric expression (or a read of one number local) and every guard
-// holds; counts the nested run as Request::evaluate does. False when a guard
-// failed or there is no prepared form; the caller then evaluates the junction.
+// The value of code run as a condition or as an expression passed as code,
+// with read_context and method_frame as its contexts, when code is a whole
+// numeric expression (or a read of one number local) and every guard holds;
+// counts the nested run as Request::evaluate does. False when a guard failed
+// or there is no prepared form; the caller then runs the code itself.
 bool evaluate_prepared_closure(Request& request, const Compiled_code& code, Value* read_context,
-                               Plain_number& result);
+                               VMethodFrame* method_frame, Plain_number& result);
 
 #endif
