@@ -60,18 +60,24 @@ public:
     const T* end() const { return items_ + count_; }
 
 private:
+    // From this many elements on an array grows by half.
+    static constexpr size_t large_array = 4096;
+
     T* items_;
     size_t allocated_;
     size_t count_;
 
-    // The first item array holds 3 elements; later ones grow by allocated/32+2.
+    // The first item array holds 3 elements; later ones grow by allocated/32+2
+    // while small. A large array grows by half instead: growing it by a
+    // thirty-second would copy every element some thirty times over while
+    // it fills (a table of millions of rows, the pieces of a long split).
     void grow() {
         if (allocated_ == 0) {
             allocated_ = 3;
             items_ = safe_malloc_array<T>(allocated_);
             return;
         }
-        allocated_ += allocated_ / 32 + 2;
+        allocated_ += allocated_ < large_array ? allocated_ / 32 + 2 : allocated_ / 2;
         items_ = static_cast<T*>(safe_realloc(items_, allocated_ * sizeof(T)));
     }
 };

@@ -28,8 +28,10 @@
 
 class Charset;
 class Charset_context;
+class Compiled_regex;
 class Dictionary;
 class SQL_Link;
+class Table;
 template <typename T> class Array;
 
 class String : public ZV_Allocated {
@@ -234,6 +236,25 @@ public:
     // removed when it has none; the rest keeps its languages. The body is
     // flattened and kept so.
     String& replace(const Dictionary& dictionary) const;
+
+    // What String::match calls for each match and once more at its end.
+    // For a match: row holds the cells (prematch, match, postmatch, groups),
+    // previous_end is where the previous match ended (0 for the first),
+    // [match_begin, match_end) the match. At the end: row is null and
+    // match_end is where the last match ended (0 when none). length is the
+    // text's byte length.
+    typedef void (*Match_row_function)(Table& table, Array<const String*>* row, size_t previous_end,
+                                       size_t match_begin, size_t match_end, size_t length, void* data);
+
+    // Runs regex over the text (the body is flattened and kept so) and calls
+    // row_function for each match, adding 1 to match_count each time; only
+    // the first match unless regex is global. A global scan ends at an empty
+    // match, except one at a line break, which is passed over; an empty
+    // match found again from its own position is not a second match. Gives
+    // a new table with the match columns (prematch, match, postmatch, 1 to
+    // 100) and no rows, for row_function to fill, or null when regex asks
+    // for the count only. Raises what regex's exec raises.
+    Table* match(Compiled_regex& regex, Match_row_function row_function, void* data, int& match_count) const;
 
     // A new String upper- or lower-cased through the charset's case tables,
     // with this string's languages. For UTF-8, raises the case-change errors

@@ -63,6 +63,9 @@ namespace {
 // stays where the last piece ended.
 void split_pieces(const String& text, Array<const String*>& result, size_t& position,
                   const String::Chars& delimiter, size_t step, Language limit, int max_pieces) {
+    // Every search would walk the rope from its root again: flat text is
+    // searched at the C library's speed.
+    text.flatten();
     size_t length = text.byte_length();
     while (max_pieces != 0) {
         ptrdiff_t found = text.pos(position, limit, delimiter);

@@ -1,5 +1,5 @@
-// The SQL driver manager and the interface between the interpreter and SQL
-// driver libraries. A driver library serves one protocol; the manager gives
+// The SQL driver manager and the driver services of a link (the driver
+// interface itself is services/sql_driver.h). A driver library serves one protocol; the manager gives
 // the connect operator an open SQL_Link for a connection string of the form
 // protocol "://" rest, keeps idle links per connection string for reuse, and
 // takes them back after the connect body. Driver errors come back to the
@@ -17,53 +17,11 @@
 #include "core/exception.h"
 #include "core/hash.h"
 #include "services/cache_manager.h"
+#include "services/sql_driver.h"
 
 class SQL_Link;
 class String;
 class Table;
-
-// The error record a driver hands to raise_error.
-struct SQL_Failure {
-    bool defined = false;
-    const char* type = nullptr;
-    const char* comment = nullptr;
-};
-
-// What the interpreter offers a driver: memory, charsets, errors.
-class SQL_Driver_services {
-public:
-    virtual void* alloc(size_t size) = 0;
-    virtual void* alloc_atomic(size_t size) = 0;
-    virtual void* resize(void* pointer, size_t size) = 0;
-    virtual const char* source_charset_name() = 0;
-    virtual const char* document_root() = 0;
-    virtual void transcode(const char* source, size_t source_length, const char*& result, size_t& result_length,
-                           const char* from_charset, const char* to_charset) = 0;
-    // Stores the failure as an exception and jumps back to the armed buffer.
-    [[noreturn]] virtual void raise_error(const SQL_Failure& failure) = 0;
-    [[noreturn]] virtual void rethrow_pending() = 0;
-
-protected:
-    ~SQL_Driver_services() = default;
-};
-
-// A driver object, made by the library's exported "create". Only the
-// operations that the interpreter calls are listed, in the driver's order;
-// handles are the driver's own connection records.
-class SQL_Driver {
-public:
-    virtual int interface_version() = 0;
-    virtual const char* initialize(const char* client_library) = 0;
-    virtual void connect(const char* rest, SQL_Driver_services& services, void** handle) = 0;
-    virtual void disconnect(void* handle) = 0;
-    virtual void commit(void* handle) = 0;
-    virtual void rollback(void* handle) = 0;
-    virtual bool ping(void* handle) = 0;
-    virtual const char* quote(void* handle, const char* text, unsigned int length) = 0;
-
-protected:
-    ~SQL_Driver() = default;
-};
 
 // The services of one link: the jump buffer armed around each driver call
 // and the exception raise_error stored before jumping.

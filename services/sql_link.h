@@ -9,8 +9,10 @@
 #include "core/memory.h"
 
 class SQL_Driver;
+class SQL_Driver_query_event_handlers;
 class SQL_Driver_services_impl;
 class String;
+struct SQL_Bind_value;
 
 class SQL_Link : public ZV_Allocated {
 public:
@@ -32,8 +34,17 @@ public:
     // first ':', "://****", then the text from the last '@' (after the first
     // character) to the end.
     static const String& mask_url(const String& url);
-    // The text quoted by the connection's driver, NUL-terminated.
+    // The text quoted by the connection's driver, NUL-terminated; a driver
+    // error raises the exception the driver reported.
     const char* quote(const char* text, size_t length);
+    // Runs statement (flat text) through the driver with bind_count bind
+    // variables, skipping offset rows and delivering at most limit rows
+    // (SQL_Driver::unlimited_rows: all) to handlers. A driver error raises
+    // the exception the driver reported, except that one of type
+    // "sql.connect" becomes "sql.execute" with statement_source as its
+    // source and the same comment ("<no comment>" when it has none).
+    void query(const char* statement, unsigned int bind_count, SQL_Bind_value* binds, unsigned long offset,
+               unsigned long limit, SQL_Driver_query_event_handlers& handlers, const String& statement_source);
 };
 
 #endif

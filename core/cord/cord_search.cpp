@@ -48,6 +48,11 @@ size_t CORD_str(CORD x, size_t start, CORD s, size_t xlen) {
     size_t slen = CORD_len(s);
     if (start > xlen || xlen - start < slen)
         return CORD_NOT_FOUND;
+    // Flat text with a flat pattern, the usual case: the C library's search.
+    if (CORD_is_flat(x) && CORD_is_flat(s)) {
+        const void* found = memmem(x + start, xlen - start, s, slen);
+        return found ? static_cast<size_t>(static_cast<const char*>(found) - x) : CORD_NOT_FOUND;
+    }
     size_t k = std::min(slen, WINDOW_CHARS);
     char s_first[WINDOW_CHARS];
     CORD_fill_buf(s, 0, k, s_first);

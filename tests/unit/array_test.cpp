@@ -65,3 +65,17 @@ TEST(Array, PushReturnsTheArrayAndSetReplaces) {
 TEST(ArrayDeathTest, ExhaustedHeapEndsTheProcessNamingTheVerb) {
     EXPECT_DEATH(Array<uint64_t> huge(SIZE_MAX / 16), "failed to allocate");
 }
+
+// Small arrays step by a thirty-second; from 4096 elements on an array grows
+// by half, so filling a large one copies its elements only a few times.
+TEST(Array, LargeArraysGrowByHalf) {
+    Array<size_t> array;
+    while (array.allocated() < 4096)
+        array.push(array.count());
+    size_t large = array.allocated();
+    while (array.count() < large + 1)
+        array.push(array.count());
+    EXPECT_EQ(array.allocated(), large + large / 2);
+    for (size_t i = 0; i < array.count(); i++)
+        ASSERT_EQ(array[i], i);
+}

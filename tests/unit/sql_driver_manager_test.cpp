@@ -9,6 +9,7 @@
 #include "core/table.h"
 #include "services/sql_driver_manager.h"
 #include "services/sql_link.h"
+#include "fake_sql_driver.h"
 #include "thrown_exception.h"
 
 namespace {
@@ -91,38 +92,9 @@ TEST(SqlDriverManager, ReleasedLinksAreReusedLastFirstWhileConnected) {
     EXPECT_EQ(nullptr, manager.take_cached_link(text("y://host")));
 }
 
-// A driver whose commit succeeds and whose rollback reports an error.
-class Fake_driver : public SQL_Driver {
-public:
-    SQL_Driver_services* services = nullptr;
-    int commits = 0;
-
-    int interface_version() override { return 10; }
-    const char* initialize(const char*) override { return nullptr; }
-    void connect(const char*, SQL_Driver_services&, void**) override {}
-    void disconnect(void*) override {}
-    void commit(void*) override { ++commits; }
-    void rollback(void*) override {
-        SQL_Failure failure;
-        failure.defined = true;
-        failure.type = "sql.connect";
-        failure.comment = "rollback refused: 100%s";
-        services->raise_error(failure);
-    }
-    bool ping(void*) override { return true; }
-    const char* quote(void*, const char* value, unsigned int) override { return value; }
-};
-
 TEST(SqlDriverManager, DriverErrorsComeBackAsExceptionsWithTheMaskedUrl) {
-    const String& url = text("fake://user:pw@db");
-    Fake_driver driver;
-    SQL_Link link;
-    link.url = &url;
-    link.driver = &driver;
-    link.services = new SQL_Driver_services_impl(url, "UTF-8", "/www");
-    driver.services = link.services;
-    int handle = 0;
-    link.handle = &handle;
+    Fake_sql_driver driver;
+    SQL_Link& link = fake_link(driver, "fake://user:pw@db");
 
     link.commit();
     EXPECT_EQ(1, driver.commits);

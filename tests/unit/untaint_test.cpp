@@ -13,6 +13,7 @@
 #include "core/cord/cord.h"
 #include "core/string.h"
 #include "services/sql_link.h"
+#include "fake_sql_driver.h"
 #include "string_test_support.h"
 #include "thrown_exception.h"
 
@@ -225,10 +226,12 @@ TEST(UntaintSql, WithoutConnectionFailsAfterTheWalk) {
 }
 
 TEST(UntaintSql, DriverExceptionPassesUnchanged) {
-    SQL_Link link;
+    Fake_sql_driver driver;
+    driver.refuse_quote = true;
+    SQL_Link& link = fake_link(driver, "fake://db");
     Exception e = thrown_exception([&] { String::untaint(String("x", L_TAINTED), L_SQL, &link, nullptr); });
     EXPECT_STREQ(e.type(), "sql.connect");
-    EXPECT_STREQ(e.comment(), "no SQL driver is loaded");
+    EXPECT_STREQ(e.comment(), "quote refused");
 }
 
 TEST(UntaintDeathTest, UnknownLetterAbortsWithItsValue) {
