@@ -91,8 +91,9 @@ void call_without_frame(Request& request, Junction& junction, const Compiled_cod
     free_parameter_closures(parameters, values, count, request.write_context()->value());
 }
 
-// ^if whose parameters are all blocks of code, with the bodies as {...}: run
-// in place, without the call's frame and without a junction for each block.
+// ^if whose parameters are all blocks of code, with the bodies as {...}, and
+// ^while(condition){body}: run in place, without the call's frame and
+// without a junction for each block.
 // The blocks would be junctions over the very contexts current now, run
 // through Request::evaluate (conditions, into a wrapper) and
 // Request::evaluate_into_context (bodies, which write where the call
@@ -124,6 +125,14 @@ public:
         return true;
     }
 
+    // For ^while: true when the blocks are a (...) condition and a {...}
+    // body, which run_while_in_place then runs.
+    bool is_while_form() const { return count_ == 2 && expression_[0] && !expression_[1]; }
+    void run_while(Request& request, Junction& junction) {
+        junction.method()->check_param_count(*junction.self(), count_);
+        run_while_in_place(request, *blocks_[0], *blocks_[1], condition_holds);
+    }
+
     void run(Request& request, Junction& junction) {
         junction.method()->check_param_count(*junction.self(), count_);
         int index = 0;
@@ -142,6 +151,7 @@ private:
     bool expression_[capacity];
     int count_ = 0;
 
+    // A prepared numeric condition is computed without its wrapper.
     static bool condition_holds(Request& request, const Compiled_code& code) {
         Plain_number number;
         if (evaluate_prepared_closure(request, code, request.read_context(), request.method_frame(), number))
@@ -341,6 +351,9 @@ bool run_invoke_noting_fresh(Request& request, const Compiled_code* parameters, 
         In_place_if in_place;
         if (method.native == main_if && in_place.take(parameters))
             in_place.run(request, *junction);
+        else if (ZORVEL_PREPARED && !ZORVEL_ALWAYS_FALL_BACK && method.native == main_while &&
+                 in_place.take(parameters) && in_place.is_while_form())
+            in_place.run_while(request, *junction);
         else
             call_without_frame(request, *junction, parameters);
         return false;

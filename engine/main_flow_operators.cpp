@@ -21,6 +21,14 @@ const int loop_round_limit = 20000;
 
 [[noreturn]] void fail_endless_loop() { throw Exception("zorvel.runtime", nullptr, "endless loop detected"); }
 
+// Reads and clears the request's loop-skip code after a round: true when
+// the round asked for break.
+bool take_loop_break(Request& request) {
+    int skip = request.loop_skip();
+    request.set_loop_skip(Request::SKIP_NONE);
+    return skip == Request::SKIP_BREAK;
+}
+
 // The body of a loop with its optional separator. Without a separator the
 // body runs in place. With one, each round's outcome is written after the
 // separator's, but the separator comes only before non-empty text and only
@@ -49,11 +57,7 @@ private:
     Value* separator_;
     bool wrote_text_ = false;
 
-    bool take_break() {
-        int skip = request_.loop_skip();
-        request_.set_loop_skip(Request::SKIP_NONE);
-        return skip == Request::SKIP_BREAK;
-    }
+    bool take_break() { return take_loop_break(request_); }
 
     void write_separated(const Outcome& outcome) {
         if (outcome.text && outcome.text->is_empty())
@@ -102,6 +106,23 @@ void main_while(Request& request, Call_params& params) {
         if (!params.as_expression(request, 0, "condition must be number, bool or expression").to_bool())
             return;
         if (loop.run_round())
+            return;
+        if (++rounds == loop_round_limit)
+            fail_endless_loop();
+    }
+}
+
+void run_while_in_place(Request& request, const Compiled_code& condition, const Compiled_code& body,
+                        bool (*condition_holds)(Request&, const Compiled_code&)) {
+    Loop_depth_guard depth(request);
+    for (int rounds = 1;;) {
+        if (!condition_holds(request, condition))
+            return;
+        {
+            Contexts_guard guard(request);
+            request.run_code_guarded(body);
+        }
+        if (take_loop_break(request))
             return;
         if (++rounds == loop_round_limit)
             fail_endless_loop();
