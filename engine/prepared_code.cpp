@@ -67,8 +67,8 @@ const String* variable_name(const Value* literal) {
 }
 
 // The longest numeric expression starting at word index first of code,
-// null when there is none with an operator; with lone_read, a single
-// variable read also counts.
+// null when there is none with an operator; a single variable read counts
+// with lone_read (the whole code) or when STORE_FRAME_EXPR takes it.
 Numeric_expression* scan_expression(const Compiled_code& code, size_t first, bool lone_read) {
     const Code_word* words = code.begin();
     size_t count = code.count();
@@ -121,7 +121,10 @@ Numeric_expression* scan_expression(const Compiled_code& code, size_t first, boo
             max_depth = depth;
         steps[step_count++] = step;
         index += width;
-        if (depth == 1 && (has_operator || (lone_read && op == FETCH_READ_CTX))) {
+        // A lone read counts as a whole ($name), or when a frame variable
+        // stores it: both take a copy of a number.
+        bool stored = index < count && words[index].op() == STORE_FRAME_EXPR;
+        if (depth == 1 && (has_operator || (step_count == 1 && op == FETCH_READ_CTX && (lone_read || stored)))) {
             best_end = index;
             best_steps = step_count;
         }
