@@ -82,7 +82,7 @@ Numeric_expression* scan_expression(const Compiled_code& code, size_t first, boo
     size_t index = first;
     while (index < count && step_count < 64) {
         uint32_t op = words[index].op();
-        Numeric_step step{step_kind(op), op, Source_pos{0}, nullptr, Plain_number::of_int(0), {}};
+        Numeric_step step{step_kind(op), false, op, Source_pos{0}, nullptr, Plain_number::of_int(0), {}};
         size_t width;
         if (op == LIT_AT) {
             if (index + 2 >= count)
@@ -131,6 +131,18 @@ Numeric_expression* scan_expression(const Compiled_code& code, size_t first, boo
     }
     if (!best_steps)
         return nullptr;
+    // A literal right before a binary operator becomes its right operand.
+    uint32_t merged = 0;
+    for (uint32_t i = 0; i < best_steps; ++i) {
+        if (steps[i].kind == STEP_LITERAL && i + 1 < best_steps && is_binary_numeric(steps[i + 1].op)) {
+            steps[i + 1].literal_right = true;
+            steps[i + 1].literal = steps[i].literal;
+            steps[i + 1].position = steps[i].position;
+            continue;
+        }
+        steps[merged++] = steps[i];
+    }
+    best_steps = merged;
     Numeric_expression* expression = new Numeric_expression();
     expression->first = (uint32_t)first;
     expression->end = (uint32_t)best_end;
@@ -294,9 +306,14 @@ bool run_numeric_expression(Request& request, const Numeric_expression& expressi
         default:
             break;
         }
-        Plain_number& left = stack[top - 2];
-        const Plain_number& right = x;
-        --top;
+        // The right operand: the literal merged into the step, else the top.
+        const Plain_number* operand = &step->literal;
+        if (step->literal_right)
+            position = step->position;
+        else
+            operand = &stack[--top];
+        const Plain_number& right = *operand;
+        Plain_number& left = stack[top - 1];
         switch (step->kind) {
         case STEP_MINUS:
             left = Plain_number::of_double(double_value(MINUS, left.to_double(), right.to_double()));

@@ -106,6 +106,9 @@ enum Numeric_step_kind : uint8_t {
 // read (FETCH_READ_CTX) or an operator (its opcode).
 struct Numeric_step {
     Numeric_step_kind kind;
+    // Binary operators: the right operand is the literal (and position) of
+    // the LIT_AT before the operator, merged into this step.
+    bool literal_right;
     uint32_t op;
     Source_pos position;
     const String* name;
