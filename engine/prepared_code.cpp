@@ -165,6 +165,19 @@ Numeric_expression* scan_expression(const Compiled_code& code, size_t first, boo
     return expression;
 }
 
+// The number value holds when it is a VInt or a VDouble.
+bool number_value(const Value& value, Plain_number& number) {
+    if (VInt::is(value)) {
+        number = Plain_number::of_int(static_cast<const VInt&>(value).value());
+        return true;
+    }
+    if (VDouble::is(value)) {
+        number = Plain_number::of_double(static_cast<const VDouble&>(value).value());
+        return true;
+    }
+    return false;
+}
+
 // Reads a variable as the executor's FETCH_READ_CTX does when the read
 // context is a method frame: its local, else its self's element; a number
 // or a code junction that evaluates to one without running code.
@@ -180,14 +193,8 @@ bool read_number(Request& request, VMethodFrame& frame, const Numeric_step& step
     }
     if (!value)
         return false;
-    if (VInt::is(*value)) {
-        number = Plain_number::of_int(static_cast<VInt*>(value)->value());
+    if (number_value(*value, number))
         return true;
-    }
-    if (VDouble::is(*value)) {
-        number = Plain_number::of_double(static_cast<VDouble*>(value)->value());
-        return true;
-    }
     Junction* junction = value->to_junction();
     // What Request::evaluate runs for a value read: only expressions passed
     // as code, alive, without a write context of their own.
@@ -355,22 +362,30 @@ bool evaluate_prepared_closure(Request& request, const Compiled_code& code, Valu
                                VMethodFrame* method_frame, Plain_number& result) {
     if (!read_context || request.call_nesting() == 999)
         return false;
-    // A ($name) of a number local: the number, as Request::evaluate's copy.
-    if (Value* number = lone_read_number(code, read_context)) {
-        static_cast<VMethodFrame&>(*read_context).give_up_if_lent(*number);
-        if (VInt::is(*number))
-            result = Plain_number::of_int(static_cast<VInt*>(number)->value());
-        else
-            result = Plain_number::of_double(static_cast<VDouble*>(number)->value());
-        return guards_held();
-    }
     // Each evaluation is a run of the code, which prepares it on the second.
     const Prepared_code* prepared = prepared_for_run(code);
     const Numeric_expression* expression = prepared ? prepared->whole_expression() : nullptr;
-    if (!expression)
-        return false;
+    if (!expression) {
+        // A ($name) of a number local: the number, as Request::evaluate's
+        // copy, which leaves the frame as give_up_if_lent does.
+        Value* number = lone_read_number(code, read_context);
+        if (!number)
+            return false;
+        static_cast<VMethodFrame&>(*read_context).give_up_if_lent(*number);
+        number_value(*number, result);
+        return guards_held();
+    }
     if (read_context != static_cast<Value*>(method_frame) && !VMethodFrame::is(*read_context))
         return false;
+    VMethodFrame& frame = static_cast<VMethodFrame&>(*read_context);
+    // The same for a prepared ($name): a read of a local cannot fail, so it
+    // needs no trace entry and leaves the nesting count as it was.
+    if (expression->step_count == 1 && expression->steps[0].kind == STEP_READ)
+        if (Value* local = frame.peek_local(*expression->steps[0].name))
+            if (number_value(*local, result)) {
+                frame.give_up_if_lent(*local);
+                return guards_held();
+            }
     // The nested run Request::evaluate would count, with its own trace
     // entry when a read raises.
     request.enter_nested_run();
@@ -378,8 +393,7 @@ bool evaluate_prepared_closure(Request& request, const Compiled_code& code, Valu
     Source_pos position{0};
     bool held;
     try {
-        held = run_numeric_expression(request, *expression, static_cast<VMethodFrame&>(*read_context), result, name,
-                                      position);
+        held = run_numeric_expression(request, *expression, frame, result, name, position);
     } catch (const Exception&) {
         if (name)
             request.trace().push(name, position);
