@@ -35,10 +35,40 @@ VJunction& new_code_junction(Request& request, const Compiled_code& code, bool w
                                              with_write_context ? request.write_context() : nullptr, code));
 }
 
+// Pushes the values of parameter code that only pushes values it holds in
+// its words, as Request::run_code would push them.
+void push_parameter_values(Request& request, const Compiled_code& parameters) {
+    Value_stack& stack = request.stack();
+    const Code_word* word = parameters.begin();
+    const Code_word* end = parameters.end();
+    while (word < end) {
+        switch ((word++)->op()) {
+        case LIT_AT:
+            stack.push(word[1].literal);
+            word += 2;
+            break;
+        case LIT:
+            stack.push((word++)->literal);
+            break;
+        case MAKE_CODE_CLOSURE:
+            stack.push(&new_code_junction(request, *(word++)->code, true));
+            break;
+        default:
+            stack.push(&new_code_junction(request, *(word++)->code, false));
+            break;
+        }
+    }
+}
+
 // Runs the parameter code, leaving its values above the height before it.
 size_t push_parameters(Request& request, const Compiled_code* parameters) {
     size_t height = request.stack().count();
-    if (parameters)
+    if (!parameters)
+        return height;
+    const Prepared_code* prepared = prepared_if_made(*parameters);
+    if (prepared && prepared->values_only() && prepared_guards_hold())
+        push_parameter_values(request, *parameters);
+    else
         request.run_code(*parameters);
     return height;
 }

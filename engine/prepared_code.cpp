@@ -222,9 +222,7 @@ bool never_local(const Method& method, const String& name) {
            !among(method.locals, name) && !(method.rest_param && CORD_cmp(method.rest_param->body(), name.body()) == 0);
 }
 
-// The fast path's last word: in the always-fall-back build every guard
-// fails here, after all the work short of effects.
-inline bool guards_held() { return !ZORVEL_ALWAYS_FALL_BACK; }
+inline bool guards_held() { return prepared_guards_hold(); }
 
 }  // namespace
 
@@ -257,8 +255,11 @@ const Prepared_code* Prepared_code::prepare(const Compiled_code& code) {
     const Code_word* words = code.begin();
     size_t count = code.count();
     size_t index = 0;
+    prepared->values_only_ = true;
     while (index < count) {
         uint32_t op = words[index].op();
+        if (op != LIT_AT && op != LIT && op != MAKE_CODE_CLOSURE && op != MAKE_EXPR_CLOSURE)
+            prepared->values_only_ = false;
         if (op == ENTER_EXPR && index + 1 < count) {
             // A whole ($name) is prepared too, for the readers of closures.
             bool lone_read = index == 0 && count == 5 && words[4].op() == EMIT_EXPR;

@@ -145,6 +145,10 @@ public:
     // EMIT_EXPR (a condition or an expression passed as code): that
     // expression, else null.
     const Numeric_expression* whole_expression() const { return whole_; }
+    // Whether every operation pushes a value it takes from its own words
+    // (LIT_AT, LIT, MAKE_CODE_CLOSURE, MAKE_EXPR_CLOSURE), as the parameter
+    // lists of most calls do: such code cannot fail and names nothing.
+    bool values_only() const { return values_only_; }
 
     // The prepared form of code, built from its words.
     static const Prepared_code* prepare(const Compiled_code& code);
@@ -153,6 +157,7 @@ private:
     const Numeric_expression** expressions_ = nullptr;
     size_t count_ = 0;
     const Numeric_expression* whole_ = nullptr;
+    bool values_only_ = false;
 };
 
 inline Accessor_pair* Field_cache::find(VMethodFrame& frame, const String& name) {
@@ -183,6 +188,20 @@ inline const Prepared_code* prepared_for_run(const Compiled_code& code) {
 #endif
 }
 
+
+// The prepared form of code if its runs have made one, else null.
+inline const Prepared_code* prepared_if_made(const Compiled_code& code) {
+#if ZORVEL_PREPARED
+    return code.prepared;
+#else
+    (void)code;
+    return nullptr;
+#endif
+}
+
+// The last word of every fast path: in the always-fall-back build every
+// guard fails here, after all the work short of effects.
+inline bool prepared_guards_hold() { return !ZORVEL_ALWAYS_FALL_BACK; }
 
 // Computes expression with its variables read from frame, the read context
 // (its locals, else its self's fields), as the original words would; the
