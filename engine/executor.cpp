@@ -257,7 +257,7 @@ void store_prepared_result(Request& request, const Numeric_expression& expressio
         field->value = &value;
         return;
     }
-    if (number.kind != Plain_number::BOOL && frame.store_owned(*name, value))
+    if (number.kind != Plain_number::BOOL && frame.store_owned(*name, value, expression.store_hint))
         return;
     request.write_element(frame, *name, &value);
 }

@@ -82,7 +82,7 @@ Numeric_expression* scan_expression(const Compiled_code& code, size_t first, boo
     size_t index = first;
     while (index < count && step_count < 64) {
         uint32_t op = words[index].op();
-        Numeric_step step{step_kind(op), false, op, Source_pos{0}, nullptr, Plain_number::of_int(0), {}};
+        Numeric_step step{step_kind(op), false, op, Source_pos{0}, nullptr, Plain_number::of_int(0), {}, -1};
         size_t width;
         if (op == LIT_AT) {
             if (index + 2 >= count)
@@ -154,6 +154,7 @@ Numeric_expression* scan_expression(const Compiled_code& code, size_t first, boo
     expression->store_name = nullptr;
     expression->store_position = Source_pos{0};
     expression->store_field = {};
+    expression->store_hint = -1;
     if (best_end + 2 < count && words[best_end].op() == STORE_FRAME_EXPR) {
         const Value* literal = words[best_end + 2].literal;
         if (const String* name = literal ? literal->to_string() : nullptr) {
@@ -187,7 +188,7 @@ bool read_number(Request& request, VMethodFrame& frame, const Numeric_step& step
     if (Accessor_pair* field = step.field.find(frame, name)) {
         value = field->value;
     } else {
-        value = frame.peek_local(name);
+        value = frame.peek_local(name, step.local_hint);
         if (!value)
             value = frame.self().read_element(name);
     }
@@ -382,7 +383,7 @@ bool evaluate_prepared_closure(Request& request, const Compiled_code& code, Valu
     // The same for a prepared ($name): a read of a local cannot fail, so it
     // needs no trace entry and leaves the nesting count as it was.
     if (expression->step_count == 1 && expression->steps[0].kind == STEP_READ)
-        if (Value* local = frame.peek_local(*expression->steps[0].name))
+        if (Value* local = frame.peek_local(*expression->steps[0].name, expression->steps[0].local_hint))
             if (number_value(*local, result)) {
                 frame.give_up_if_lent(*local);
                 return guards_held();

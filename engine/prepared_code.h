@@ -113,8 +113,10 @@ struct Numeric_step {
     Source_pos position;
     const String* name;
     Plain_number literal;
-    // Reads: the field the name was found as.
+    // Reads: the field the name was found as, and the inline place of the
+    // local it was found as (VMethodFrame::peek_local).
     mutable Field_cache field;
+    mutable int local_hint;
 };
 
 // The words [first, end) of a code array that compute one number: at least
@@ -132,6 +134,7 @@ struct Numeric_expression : public ZV_Allocated {
     const String* store_name;
     Source_pos store_position;
     mutable Field_cache store_field;
+    mutable int store_hint;
 };
 
 class Prepared_code : public ZV_Allocated {
