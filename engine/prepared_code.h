@@ -6,10 +6,12 @@
 // executor runs the original words instead, with the same stack and the
 // same trace name and position.
 //
-// What is prepared today: numeric expressions, the runs of number
-// literals, variable reads and numeric operators after ENTER_EXPR, which
-// are computed on plain numbers with no value made until the result
-// escapes.
+// What is prepared: numeric expressions, the runs of number literals,
+// variable reads and numeric operators after ENTER_EXPR, computed on plain
+// numbers with no value made until the result escapes, their variables
+// found through caches of the local's place and of static fields; whether a
+// parameter list only pushes values of its words. The executor's in-place
+// ^if and ^while compute prepared conditions without their wrappers.
 //
 // Building with ZORVEL_PREPARED=0 leaves prepared code out; building with
 // ZORVEL_ALWAYS_FALL_BACK=1 (tests only) makes every guard fail after the
