@@ -307,6 +307,29 @@ Value* last_fresh_expression = nullptr;
 
 void Fresh_numbers::give_back(VMethodFrame& lender, const Value* value) { lender.reown(value); }
 
+bool run_prepared_statement(Request& request, const Compiled_code& code) {
+    const Prepared_code* prepared = prepared_if_made(code);
+    const Numeric_expression* statement = prepared ? prepared->whole_statement() : nullptr;
+    VMethodFrame* frame = request.method_frame();
+    if (!statement || !frame || static_cast<Value*>(frame) != request.read_context())
+        return false;
+    // ENTER_EXPR, then the expression and its store, as in the loop.
+    request.write_context()->set_in_expression(true);
+    const String* name = nullptr;
+    Source_pos position{0};
+    try {
+        Plain_number number;
+        if (!run_numeric_expression(request, *statement, *frame, number, name, position))
+            return false;
+        store_prepared_result(request, *statement, number, name, position);
+    } catch (const Exception&) {
+        if (name)
+            request.trace().push(name, position);
+        throw;
+    }
+    return true;
+}
+
 Value* last_fresh_expression_value() { return last_fresh_expression; }
 
 void set_last_fresh_expression_value(Value* value) { last_fresh_expression = value; }

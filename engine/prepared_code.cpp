@@ -273,6 +273,8 @@ const Prepared_code* Prepared_code::prepare(const Compiled_code& code) {
                 if (index == 0 && !expression->store_name && expression->end + 1 == count &&
                     words[expression->end].op() == EMIT_EXPR)
                     prepared->whole_ = expression;
+                if (index == 0 && expression->store_name && expression->end == count)
+                    prepared->statement_ = expression;
             }
         }
         Operand_kind kinds[5];

@@ -150,6 +150,10 @@ public:
     // EMIT_EXPR (a condition or an expression passed as code): that
     // expression, else null.
     const Numeric_expression* whole_expression() const { return whole_; }
+    // When the whole array is one numeric statement (ENTER_EXPR, a numeric
+    // expression and the STORE_FRAME_EXPR of its result, as the body of many
+    // a loop): that expression, else null.
+    const Numeric_expression* whole_statement() const { return statement_; }
     // Whether every operation pushes a value it takes from its own words
     // (LIT_AT, LIT, MAKE_CODE_CLOSURE, MAKE_EXPR_CLOSURE), as the parameter
     // lists of most calls do: such code cannot fail and names nothing.
@@ -162,6 +166,7 @@ private:
     const Numeric_expression** expressions_ = nullptr;
     size_t count_ = 0;
     const Numeric_expression* whole_ = nullptr;
+    const Numeric_expression* statement_ = nullptr;
     bool values_only_ = false;
 };
 
