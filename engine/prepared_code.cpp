@@ -167,12 +167,18 @@ Numeric_expression* scan_expression(const Compiled_code& code, size_t first, boo
 }
 
 // The number value holds when it is a VInt or a VDouble.
+// The type names VInt::is and VDouble::is compare with, asked once.
+const char* const int_type_name = VInt(0).type_name();
+const char* const double_type_name = VDouble(0).type_name();
+
 bool number_value(const Value& value, Plain_number& number) {
-    if (VInt::is(value)) {
+    // One question of the type for both tests.
+    const char* type = value.type_name();
+    if (type == int_type_name) {
         number = Plain_number::of_int(static_cast<const VInt&>(value).value());
         return true;
     }
-    if (VDouble::is(value)) {
+    if (type == double_type_name) {
         number = Plain_number::of_double(static_cast<const VDouble&>(value).value());
         return true;
     }
