@@ -92,7 +92,8 @@ void Request::enter_nested_run() {
 
 void Request::run_code_guarded(const Compiled_code& code) {
     enter_nested_run();
-    run_code(code);
+    if (!run_prepared_statement(*this, code))
+        run_code(code);
     leave_nested_run();
 }
 

@@ -17,6 +17,7 @@
 class String;
 class Value;
 class Compiled_code;
+class Prepared_code;
 
 // The opcodes, numbered 0 to 74 in this order. The comments give the operand
 // words that follow the opcode word.
@@ -158,6 +159,12 @@ public:
 
     // The opcode of word index (its low 32 bits); index below count().
     uint32_t op_at(size_t index) const { return get(index).op(); }
+
+    // The executor's cache beside the words (engine/prepared_code.h): the
+    // prepared form once made, and whether the array has run before. The
+    // words themselves never change.
+    mutable const Prepared_code* prepared = nullptr;
+    mutable bool ran_before = false;
 };
 
 // A new array of three words: LIT_AT, the position of file, line and column,

@@ -7,10 +7,12 @@
 #include "core/vdouble.h"
 #include "core/vint.h"
 #include "core/vstring.h"
+#include "engine/accessor.h"
 #include "engine/junction.h"
 #include "engine/main_operators.h"
 #include "engine/method.h"
 #include "engine/method_frame.h"
+#include "engine/prepared_code.h"
 #include "engine/request.h"
 #include "engine/stateless_class.h"
 #include "engine/wwrapper.h"
@@ -33,10 +35,40 @@ VJunction& new_code_junction(Request& request, const Compiled_code& code, bool w
                                              with_write_context ? request.write_context() : nullptr, code));
 }
 
+// Pushes the values of parameter code that only pushes values it holds in
+// its words, as Request::run_code would push them.
+void push_parameter_values(Request& request, const Compiled_code& parameters) {
+    Value_stack& stack = request.stack();
+    const Code_word* word = parameters.begin();
+    const Code_word* end = parameters.end();
+    while (word < end) {
+        switch ((word++)->op()) {
+        case LIT_AT:
+            stack.push(word[1].literal);
+            word += 2;
+            break;
+        case LIT:
+            stack.push((word++)->literal);
+            break;
+        case MAKE_CODE_CLOSURE:
+            stack.push(&new_code_junction(request, *(word++)->code, true));
+            break;
+        default:
+            stack.push(&new_code_junction(request, *(word++)->code, false));
+            break;
+        }
+    }
+}
+
 // Runs the parameter code, leaving its values above the height before it.
 size_t push_parameters(Request& request, const Compiled_code* parameters) {
     size_t height = request.stack().count();
-    if (parameters)
+    if (!parameters)
+        return height;
+    const Prepared_code* prepared = prepared_if_made(*parameters);
+    if (prepared && prepared->values_only() && prepared_guards_hold())
+        push_parameter_values(request, *parameters);
+    else
         request.run_code(*parameters);
     return height;
 }
@@ -89,8 +121,9 @@ void call_without_frame(Request& request, Junction& junction, const Compiled_cod
     free_parameter_closures(parameters, values, count, request.write_context()->value());
 }
 
-// ^if whose parameters are all blocks of code, with the bodies as {...}: run
-// in place, without the call's frame and without a junction for each block.
+// ^if whose parameters are all blocks of code, with the bodies as {...}, and
+// ^while(condition){body}: run in place, without the call's frame and
+// without a junction for each block.
 // The blocks would be junctions over the very contexts current now, run
 // through Request::evaluate (conditions, into a wrapper) and
 // Request::evaluate_into_context (bodies, which write where the call
@@ -122,6 +155,14 @@ public:
         return true;
     }
 
+    // For ^while: true when the blocks are a (...) condition and a {...}
+    // body, which run_while_in_place then runs.
+    bool is_while_form() const { return count_ == 2 && expression_[0] && !expression_[1]; }
+    void run_while(Request& request, Junction& junction) {
+        junction.method()->check_param_count(*junction.self(), count_);
+        run_while_in_place(request, *blocks_[0], *blocks_[1], condition_holds);
+    }
+
     void run(Request& request, Junction& junction) {
         junction.method()->check_param_count(*junction.self(), count_);
         int index = 0;
@@ -140,7 +181,11 @@ private:
     bool expression_[capacity];
     int count_ = 0;
 
+    // A prepared numeric condition is computed without its wrapper.
     static bool condition_holds(Request& request, const Compiled_code& code) {
+        Plain_number number;
+        if (evaluate_prepared_closure(request, code, request.read_context(), request.method_frame(), number))
+            return number.to_bool();
         Contexts_guard guard(request);
         WWrapper wrapper(request.write_context());
         request.set_contexts(request.method_frame(), request.read_context(), &wrapper);
@@ -189,6 +234,34 @@ void store_frame_expression(Request& request, const String& name, Fresh_numbers&
     request.write_element(frame, name, &value);
 }
 
+// A numeric expression's result where its last operator would have left
+// it: a number on the stack that nothing else holds, or the shared bool.
+void push_prepared_result(Request& request, const Plain_number& number, Fresh_numbers& fresh) {
+    Value& value = number.boxed();
+    if (number.kind != Plain_number::BOOL)
+        fresh.add(request.stack().count(), &value);
+    request.stack().push(&value);
+}
+
+// The STORE_FRAME_EXPR after a numeric expression, as
+// store_frame_expression runs it on the pushed result.
+void store_prepared_result(Request& request, const Numeric_expression& expression, const Plain_number& number,
+                           const String*& name, Source_pos& position) {
+    position = expression.store_position;
+    name = expression.store_name;
+    request.write_context()->set_in_expression(false);
+    Value& value = number.boxed();
+    VMethodFrame& frame = *request.method_frame();
+    // A static field of self is stored as VClass stores it.
+    if (Accessor_pair* field = expression.store_field.find(frame, *name)) {
+        field->value = &value;
+        return;
+    }
+    if (number.kind != Plain_number::BOOL && frame.store_owned(*name, value, expression.store_hint))
+        return;
+    request.write_element(frame, *name, &value);
+}
+
 // EMIT_EXPR: the expression's operand form goes to the write context, and is
 // noted when it is a number that nothing else holds.
 void emit_expression(Request& request, Fresh_numbers& fresh) {
@@ -233,6 +306,29 @@ Value* last_fresh_expression = nullptr;
 }  // namespace
 
 void Fresh_numbers::give_back(VMethodFrame& lender, const Value* value) { lender.reown(value); }
+
+bool run_prepared_statement(Request& request, const Compiled_code& code) {
+    const Prepared_code* prepared = prepared_if_made(code);
+    const Numeric_expression* statement = prepared ? prepared->whole_statement() : nullptr;
+    VMethodFrame* frame = request.method_frame();
+    if (!statement || !frame || static_cast<Value*>(frame) != request.read_context())
+        return false;
+    // ENTER_EXPR, then the expression and its store, as in the loop.
+    request.write_context()->set_in_expression(true);
+    const String* name = nullptr;
+    Source_pos position{0};
+    try {
+        Plain_number number;
+        if (!run_numeric_expression(request, *statement, *frame, number, name, position))
+            return false;
+        store_prepared_result(request, *statement, number, name, position);
+    } catch (const Exception&) {
+        if (name)
+            request.trace().push(name, position);
+        throw;
+    }
+    return true;
+}
 
 Value* last_fresh_expression_value() { return last_fresh_expression; }
 
@@ -308,6 +404,9 @@ bool run_invoke_noting_fresh(Request& request, const Compiled_code* parameters, 
         In_place_if in_place;
         if (method.native == main_if && in_place.take(parameters))
             in_place.run(request, *junction);
+        else if (ZORVEL_PREPARED && !ZORVEL_ALWAYS_FALL_BACK && method.native == main_while &&
+                 in_place.take(parameters) && in_place.is_while_form())
+            in_place.run_while(request, *junction);
         else
             call_without_frame(request, *junction, parameters);
         return false;
@@ -439,6 +538,8 @@ void Request::run_code(const Compiled_code& code) {
     const String* name = nullptr;
     Value_stack& stack = stack_;
     Fresh_numbers fresh;
+    const Prepared_code* prepared = prepared_for_run(code);
+    Plain_number number;
     bool element_fresh = false;
     VMethodFrame* lender = nullptr;
     // Pushes the element of that name of a local container, noting whether
@@ -600,6 +701,15 @@ void Request::run_code(const Compiled_code& code) {
             }
             case ENTER_EXPR:
                 write_context_->set_in_expression(true);
+                if (prepared && static_cast<Value*>(method_frame_) == read_context_ && method_frame_)
+                    if (const Numeric_expression* expression = prepared->expression_at(word - words))
+                        if (run_numeric_expression(*this, *expression, *method_frame_, number, name, position)) {
+                            word = words + expression->end;
+                            if (expression->store_name)
+                                store_prepared_result(*this, *expression, number, name, position);
+                            else
+                                push_prepared_result(*this, number, fresh);
+                        }
                 break;
             case INVOKE:
             case INVOKE_EMIT:

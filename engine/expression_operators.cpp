@@ -12,11 +12,10 @@
 #include "core/vint.h"
 #include "core/vstring.h"
 #include "engine/executor.h"
+#include "engine/number_operators.h"
 #include "engine/request.h"
 
 namespace {
-
-[[noreturn]] void zero_division(const char* message) { throw Exception("number.zerodivision", nullptr, "%s", message); }
 
 bool uri_begins_with(Request& request, const String& prefix) {
     const String* uri = request.uri();
@@ -26,65 +25,6 @@ bool uri_begins_with(Request& request, const String& prefix) {
     if (length > uri->byte_length())
         return false;
     return CORD_ncmp(uri->body(), 0, prefix.body(), 0, length) == 0;
-}
-
-int int_quotient(int left, int right) {
-    if (right == -1)
-        return (int)(0u - (unsigned)left);
-    return left / right;
-}
-
-int int_value(Operation op, int left, int right) {
-    switch (op) {
-    case IDIVIDE:
-        if (right == 0)
-            zero_division("Division by zero");
-        return int_quotient(left, right);
-    case LSHIFT:
-        return (int)((unsigned)left << (right & 31));
-    case RSHIFT:
-        return left >> (right & 31);
-    case BITAND:
-        return left & right;
-    case BITOR:
-        return left | right;
-    default:
-        return left ^ right;
-    }
-}
-
-// fmod, computed in integers when both operands are whole numbers that
-// doubles hold exactly: the same value, zero keeping the dividend's sign.
-double remainder_of(double left, double right) {
-    const double exact_limit = 9007199254740992.0;  // 2^53
-    if (left > -exact_limit && left < exact_limit && right > -exact_limit && right < exact_limit) {
-        int64_t l = (int64_t)left;
-        int64_t r = (int64_t)right;
-        if ((double)l == left && (double)r == right) {
-            int64_t remainder = l % r;
-            return remainder != 0 ? (double)remainder : std::copysign(0.0, left);
-        }
-    }
-    return fmod(left, right);
-}
-
-double double_value(Operation op, double left, double right) {
-    switch (op) {
-    case MINUS:
-        return left - right;
-    case PLUS:
-        return left + right;
-    case TIMES:
-        return left * right;
-    case DIVIDE:
-        if (right == 0)
-            zero_division("Division by zero");
-        return left / right;
-    default:
-        if (right == 0)
-            zero_division("Modulus by zero");
-        return remainder_of(left, right);
-    }
 }
 
 // Frees an operand that only the popped stack slot held.
@@ -114,17 +54,6 @@ template <typename T, typename N>
         return *new T(number);
     reused->set_value(number);
     return *reused;
-}
-
-bool number_comparison(Operation op, double left, double right) {
-    switch (op) {
-    case NLT: return left < right;
-    case NGT: return left > right;
-    case NLE: return left <= right;
-    case NGE: return left >= right;
-    case NEQ: return left == right;
-    default: return left != right;
-    }
 }
 
 bool text_comparison(Operation op, int order) {

@@ -23,11 +23,13 @@ bool Loop_body::run_round() {
     return stop;
 }
 
-bool Loop_body::take_break() {
-    int skip = request_.loop_skip();
-    request_.set_loop_skip(Request::SKIP_NONE);
+bool take_loop_break(Request& request) {
+    int skip = request.loop_skip();
+    request.set_loop_skip(Request::SKIP_NONE);
     return skip == Request::SKIP_BREAK;
 }
+
+bool Loop_body::take_break() { return take_loop_break(request_); }
 
 Value* optional_separator(Call_params& params, int index) {
     if (params.count() <= index)

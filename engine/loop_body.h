@@ -28,6 +28,10 @@ private:
     bool take_break();
 };
 
+// Reads and clears the request's loop-skip code after a round: true when
+// the round asked for break.
+bool take_loop_break(Request& request);
+
 // The separator parameter at index, null when the call has none.
 Value* optional_separator(Call_params& params, int index);
 

@@ -56,6 +56,23 @@ void main_while(Request& request, Call_params& params) {
     }
 }
 
+void run_while_in_place(Request& request, const Compiled_code& condition, const Compiled_code& body,
+                        bool (*condition_holds)(Request&, const Compiled_code&)) {
+    Loop_depth_guard depth(request);
+    for (int rounds = 1;;) {
+        if (!condition_holds(request, condition))
+            return;
+        {
+            Contexts_guard guard(request);
+            request.run_code_guarded(body);
+        }
+        if (take_loop_break(request))
+            return;
+        if (++rounds == loop_round_limit)
+            fail_endless_loop();
+    }
+}
+
 void main_for(Request& request, Call_params& params) {
     Loop_depth_guard depth(request);
     const String& name = params.as_string(0, "var name must be string");

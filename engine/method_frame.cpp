@@ -167,15 +167,43 @@ Value* VMethodFrame::get_local(const String::Chars& key) const {
     return overflow_locals_ ? overflow_locals_->get(key) : nullptr;
 }
 
-Value** VMethodFrame::inline_slot(const String::Chars& key) {
+int VMethodFrame::inline_index(const String::Chars& key) const {
     uint32_t hash = key.hash();
     CORD body = key.body();
     for (int i = 0; i < inline_count_; ++i) {
-        Inline_local& local = inline_locals_[i];
+        const Inline_local& local = inline_locals_[i];
         if (local.body == body || (local.hash == hash && same_name_text(local.body, body)))
-            return &local.value;
+            return i;
     }
-    return nullptr;
+    return -1;
+}
+
+Value** VMethodFrame::inline_slot(const String::Chars& key) {
+    int index = inline_index(key);
+    return index < 0 ? nullptr : &inline_locals_[index].value;
+}
+
+Value* VMethodFrame::peek_local_finding(const String& name, int& hint) const {
+    if (!has_locals_)
+        return nullptr;
+    hint = inline_index(name.chars());
+    if (hint >= 0)
+        return inline_locals_[hint].value;
+    return overflow_locals_ ? overflow_locals_->get(name.chars()) : nullptr;
+}
+
+bool VMethodFrame::store_owned_finding(const String& name, Value& value, int& hint) {
+    hint = has_locals_ ? inline_index(name.chars()) : -1;
+    return store_owned(name, value);
+}
+
+bool VMethodFrame::store_owned_at(int index, Value& value) {
+    Value* old = inline_locals_[index].value;
+    inline_locals_[index].value = &value;
+    if (disown(old))
+        delete old;
+    own(value);
+    return true;
 }
 
 void VMethodFrame::put_local(const String::Chars& key, Value* value) {
@@ -244,11 +272,15 @@ bool VMethodFrame::store_owned(const String& name, Value& value) {
         put_local(name.chars(), &value);
     if (old && disown(old))
         delete old;
+    own(value);
+    return true;
+}
+
+void VMethodFrame::own(Value& value) {
     if (owned_count_ < owned_capacity) {
         owned_[owned_count_] = &value;
         owned_lent_[owned_count_++] = false;
     }
-    return true;
 }
 
 bool VMethodFrame::result_owned() const {
@@ -288,11 +320,15 @@ Value* VMethodFrame::number_local(const String& name) const {
 Value* VMethodFrame::copy_of_number_local(Value& local) const {
     Value* copy = VDouble::is(local) ? static_cast<Value*>(new VDouble(static_cast<VDouble&>(local).value()))
                                      : new VInt(static_cast<VInt&>(local).value());
+    give_up_if_lent(local);
+    return copy;
+}
+
+void VMethodFrame::give_up_if_lent(const Value& local) const {
     // A local lent already is given up, as a second lend would.
     int i = owned_count_ ? owned_index(&local) : -1;
     if (i >= 0 && owned_lent_[i])
         disown(&local);
-    return copy;
 }
 
 void VMethodFrame::bind_params(Value** values, int count) {

@@ -71,6 +71,29 @@ public:
     // only copies it: the frame is left as lend_local and reown would
     // leave it.
     Value* copy_of_number_local(Value& local) const;
+    // The local of that name as it is, null when there is none; for readers
+    // that only look at it and have ruled out "caller" and "self". Nothing
+    // changes.
+    Value* peek_local(const String& name) const { return has_locals_ ? get_local(name.chars()) : nullptr; }
+    // peek_local with a hint: the inline place where the name was found
+    // last, set anew (-1: not inline) when the local is not there. A frame
+    // keeps each local in its place, and frames of one method place their
+    // locals alike, so one hint serves every call.
+    Value* peek_local(const String& name, int& hint) const {
+        if ((unsigned)hint < (unsigned)inline_count_ && inline_locals_[hint].body == name.body())
+            return inline_locals_[hint].value;
+        return peek_local_finding(name, hint);
+    }
+    // store_owned with such a hint.
+    bool store_owned(const String& name, Value& value, int& hint) {
+        if ((unsigned)hint < (unsigned)inline_count_ && inline_locals_[hint].body == name.body() &&
+            inline_locals_[hint].value)
+            return store_owned_at(hint, value);
+        return store_owned_finding(name, value, hint);
+    }
+    // Leaves the frame as copy_of_number_local does for local, without the
+    // copy: a local lent already is given up.
+    void give_up_if_lent(const Value& local) const;
     // Takes back a lent value that was only looked at; nothing when the
     // frame gave it up meanwhile.
     void reown(const Value* value) const;
@@ -126,6 +149,14 @@ private:
     Value** inline_slot(const String::Chars& key);
     // The local's value, without giving it up.
     Value* peek_result() const;
+    // The inline place of the key, -1 when it has none there.
+    int inline_index(const String::Chars& key) const;
+    Value* peek_local_finding(const String& name, int& hint) const;
+    bool store_owned_finding(const String& name, Value& value, int& hint);
+    // store_owned over the existing inline local at index.
+    bool store_owned_at(int index, Value& value);
+    // Records value among the owned, while there is room.
+    void own(Value& value);
 };
 
 class VConstructorFrame : public VMethodFrame {

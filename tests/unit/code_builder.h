@@ -1,7 +1,7 @@
 // Test helpers for running hand-built code: a builder that appends
-// operations to a code array, script methods around such code, and a
-// fixture with a request whose MAIN runs the code as its main and gives
-// back the text it wrote.
+// operations to a code array, script methods around such code, a fixture
+// with a request whose MAIN runs the code as its main and gives back the
+// text it wrote, and a request with script source compiled into it.
 #ifndef ZORVEL_TESTS_UNIT_CODE_BUILDER_H
 #define ZORVEL_TESTS_UNIT_CODE_BUILDER_H
 
@@ -12,6 +12,7 @@
 
 #include "core/vdouble.h"
 #include "core/vstring.h"
+#include "engine/compile.h"
 #include "engine/compiled_code.h"
 #include "engine/method.h"
 #include "engine/request.h"
@@ -101,6 +102,39 @@ struct Request_fixture : ::testing::Test {
     }
     Exception run_failing(Code& code) {
         return thrown_exception([&] { run(code); });
+    }
+};
+
+// A fresh request with source compiled into a fresh MAIN, and the MAIN that
+// runs ("@CLASS MAIN" enters a MAIN of its own).
+struct Compiled_script {
+    Request& request;
+    VStateless_class& main_class;
+
+    explicit Compiled_script(const char* source) : request(*new Request()), main_class(compile_main(request, source)) {}
+
+    // Runs main and gives the text it wrote.
+    std::string run_main() {
+        Method* main_method = main_class.get_method(text("main"));
+        if (!main_method) {
+            ADD_FAILURE() << "no main";
+            return "";
+        }
+        return request.invoke_method(main_class, *main_method, nullptr, true)->flatten();
+    }
+
+private:
+    static VStateless_class& compile_main(Request& request, const char* source) {
+        VClassMAIN& main_class = *new VClassMAIN();
+        request.set_main_class(main_class);
+        request.set_language(L_AS_IS);
+        Standalone_compile_environment& environment = *new Standalone_compile_environment();
+        environment.register_class(main_class);
+        for (VStateless_class* value_class : compile(environment, main_class, source, nullptr, 0))
+            request.put_class(*value_class);
+        VStateless_class& running_main = *environment.registered_class(text("MAIN"));
+        request.set_main_class(running_main);
+        return running_main;
     }
 };
 

@@ -339,25 +339,7 @@ TEST_F(Executor, MethodFileIsTheFirstPositionWithAFile) {
 namespace {
 
 // Compiles source into a fresh MAIN of a fresh request and runs its main.
-std::string run_source(const char* source) {
-    Request& request = *new Request();
-    VClassMAIN& main_class = *new VClassMAIN();
-    request.set_main_class(main_class);
-    request.set_language(L_AS_IS);
-    Standalone_compile_environment& environment = *new Standalone_compile_environment();
-    environment.register_class(main_class);
-    for (VStateless_class* value_class : compile(environment, main_class, source, nullptr, 0))
-        request.put_class(*value_class);
-    // "@CLASS MAIN" enters a MAIN of its own
-    VStateless_class& running_main = *environment.registered_class(text("MAIN"));
-    request.set_main_class(running_main);
-    Method* main_method = running_main.get_method(text("main"));
-    if (!main_method) {
-        ADD_FAILURE() << "no main";
-        return "";
-    }
-    return request.invoke_method(running_main, *main_method, nullptr, true)->flatten();
-}
+std::string run_source(const char* source) { return Compiled_script(source).run_main(); }
 
 }  // namespace
 

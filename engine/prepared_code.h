@@ -1,0 +1,234 @@
+// Prepared code: the executor's fast form of one Compiled_code, derived
+// from its words on the array's second run and cached beside it; the words
+// never change and nothing a script can see shows it. Each prepared
+// operation covers a run of original words and is guarded: it checks every
+// condition it relies on before any effect, and when one fails the
+// executor runs the original words instead, with the same stack and the
+// same trace name and position.
+//
+// What is prepared: numeric expressions, the runs of number literals,
+// variable reads and numeric operators after ENTER_EXPR, computed on plain
+// numbers with no value made until the result escapes, their variables
+// found through caches of the local's place and of static fields; whether a
+// parameter list only pushes values of its words. The executor's in-place
+// ^if and ^while compute prepared conditions without their wrappers.
+//
+// Building with ZORVEL_PREPARED=0 leaves prepared code out; building with
+// ZORVEL_ALWAYS_FALL_BACK=1 (tests only) makes every guard fail after the
+// fast path has done all its work short of effects, so that the script
+// tests exercise every fallback.
+#ifndef ZORVEL_ENGINE_PREPARED_CODE_H
+#define ZORVEL_ENGINE_PREPARED_CODE_H
+
+#include <cstdint>
+
+#include "core/memory.h"
+#include "engine/accessor.h"
+#include "engine/compiled_code.h"
+#include "engine/method_frame.h"
+
+#ifndef ZORVEL_PREPARED
+#define ZORVEL_PREPARED 1
+#endif
+#ifndef ZORVEL_ALWAYS_FALL_BACK
+#define ZORVEL_ALWAYS_FALL_BACK 0
+#endif
+
+class Method;
+class Request;
+
+// Where a variable name of prepared code was found last as a static field
+// of the frame's self, a script class: the method whose frames can never
+// have a local of that name, the class, and the field's pair. A pair
+// without accessors is never replaced nor given any later, so it stays the
+// field while the method and the self are the same and the pair still has
+// no accessor.
+struct Field_cache {
+    const Method* method;
+    const Value* owner;
+    Accessor_pair* pair;
+    // Without a pair: whether the method and self rule such a field out for
+    // good (the name can be a local there, or self is no script class).
+    bool ruled_out;
+
+    // The pair a read or store of name in frame reaches, when it is such a
+    // field; else null, and the read or store goes the whole way.
+    Accessor_pair* find(VMethodFrame& frame, const String& name);
+
+private:
+    // Looks the name up again and remembers what it found.
+    Accessor_pair* fill(VMethodFrame& frame, const String& name);
+};
+
+// A number while nothing can see it: an int, a double or a bool, which
+// become a VInt, a VDouble or the shared VBool when they escape. Every kind
+// keeps its value as a double too, so that the double operators need no
+// conversion; ints and bools keep it as an int as well.
+struct Plain_number {
+    enum Kind : uint8_t { INT, DOUBLE, BOOL };
+    double as_double;
+    int32_t as_int;
+    Kind kind;
+
+    static Plain_number of_int(int32_t value) { return {double(value), value, INT}; }
+    static Plain_number of_double(double value) { return {value, 0, DOUBLE}; }
+    static Plain_number of_bool(bool value) { return {double(value), int32_t(value), BOOL}; }
+
+    // The conversions of VInt, VDouble and VBool.
+    double to_double() const { return as_double; }
+    int to_int() const { return kind == DOUBLE ? double_to_int() : as_int; }
+    // NaN is true, as VDouble has it.
+    bool to_bool() const { return as_double != 0; }
+    // The value the generic operators would have made: a new VInt or
+    // VDouble, which nothing else holds, or the shared VBool.
+    Value& boxed() const;
+
+private:
+    int double_to_int() const;
+};
+
+// What a step does, decoded from its opcode.
+enum Numeric_step_kind : uint8_t {
+    STEP_LITERAL,
+    STEP_READ,
+    STEP_NEGATE,
+    STEP_BITNOT,
+    STEP_LNOT,
+    STEP_MINUS,
+    STEP_PLUS,
+    STEP_TIMES,
+    STEP_DIVIDE,
+    STEP_REMAINDER,
+    STEP_INT_OPERATOR,
+    STEP_LXOR,
+    STEP_COMPARISON
+};
+
+// One step of a numeric expression: a number literal (LIT_AT), a variable
+// read (FETCH_READ_CTX) or an operator (its opcode).
+struct Numeric_step {
+    Numeric_step_kind kind;
+    // Binary operators: the right operand is the literal (and position) of
+    // the LIT_AT before the operator, merged into this step.
+    bool literal_right;
+    uint32_t op;
+    Source_pos position;
+    const String* name;
+    Plain_number literal;
+    // Reads: the field the name was found as, and the inline place of the
+    // local it was found as (VMethodFrame::peek_local).
+    mutable Field_cache field;
+    mutable int local_hint;
+};
+
+// The words [first, end) of a code array that compute one number: at least
+// one operator over literals and variables of the read context. When the
+// expression is stored into a frame variable (STORE_FRAME_EXPR) the store is
+// part of it and end is past the store.
+struct Numeric_expression : public ZV_Allocated {
+    uint32_t first;
+    uint32_t end;
+    uint32_t step_count;
+    uint32_t depth;
+    Numeric_step* steps;
+    // The STORE_FRAME_EXPR that takes the result, null name when another
+    // operation does.
+    const String* store_name;
+    Source_pos store_position;
+    mutable Field_cache store_field;
+    mutable int store_hint;
+};
+
+class Prepared_code : public ZV_Allocated {
+public:
+    // The numeric expression whose first word is index (the word after an
+    // ENTER_EXPR), null when none.
+    const Numeric_expression* expression_at(size_t index) const {
+        return expressions_ && index < count_ ? expressions_[index] : nullptr;
+    }
+    // When the whole array is ENTER_EXPR, a numeric expression and
+    // EMIT_EXPR (a condition or an expression passed as code): that
+    // expression, else null.
+    const Numeric_expression* whole_expression() const { return whole_; }
+    // When the whole array is one numeric statement (ENTER_EXPR, a numeric
+    // expression and the STORE_FRAME_EXPR of its result, as the body of many
+    // a loop): that expression, else null.
+    const Numeric_expression* whole_statement() const { return statement_; }
+    // Whether every operation pushes a value it takes from its own words
+    // (LIT_AT, LIT, MAKE_CODE_CLOSURE, MAKE_EXPR_CLOSURE), as the parameter
+    // lists of most calls do: such code cannot fail and names nothing.
+    bool values_only() const { return values_only_; }
+
+    // The prepared form of code, built from its words.
+    static const Prepared_code* prepare(const Compiled_code& code);
+
+private:
+    const Numeric_expression** expressions_ = nullptr;
+    size_t count_ = 0;
+    const Numeric_expression* whole_ = nullptr;
+    const Numeric_expression* statement_ = nullptr;
+    bool values_only_ = false;
+};
+
+inline Accessor_pair* Field_cache::find(VMethodFrame& frame, const String& name) {
+    if (method == &frame.method() && owner == &frame.self()) {
+        if (pair && !pair->has_accessor())
+            return pair;
+        if (!pair && ruled_out)
+            return nullptr;
+    }
+    return fill(frame, name);
+}
+
+// The prepared form of code for one run of it: null on its first run (a
+// one-shot page pays nothing), built on the second and kept.
+inline const Prepared_code* prepared_for_run(const Compiled_code& code) {
+#if ZORVEL_PREPARED
+    if (code.prepared)
+        return code.prepared;
+    if (!code.ran_before) {
+        code.ran_before = true;
+        return nullptr;
+    }
+    code.prepared = Prepared_code::prepare(code);
+    return code.prepared;
+#else
+    (void)code;
+    return nullptr;
+#endif
+}
+
+
+// The prepared form of code if its runs have made one, else null.
+inline const Prepared_code* prepared_if_made(const Compiled_code& code) {
+#if ZORVEL_PREPARED
+    return code.prepared;
+#else
+    (void)code;
+    return nullptr;
+#endif
+}
+
+// The last word of every fast path: in the always-fall-back build every
+// guard fails here, after all the work short of effects.
+inline bool prepared_guards_hold() { return !ZORVEL_ALWAYS_FALL_BACK; }
+
+// Computes expression with its variables read from frame, the read context
+// (its locals, else its self's fields), as the original words would; the
+// trace name and position follow the reads as the words set them. True with
+// the number in result; false when a guard failed, with nothing changed
+// that the original words would not change in the same way. Raises only
+// what the original words raise at the same read (a property without a
+// getter).
+bool run_numeric_expression(Request& request, const Numeric_expression& expression, VMethodFrame& frame,
+                            Plain_number& result, const String*& name, Source_pos& position);
+
+// The value of code run as a condition or as an expression passed as code,
+// with read_context and method_frame as its contexts, when code is a whole
+// numeric expression (or a read of one number local) and every guard holds;
+// counts the nested run as Request::evaluate does. False when a guard failed
+// or there is no prepared form; the caller then runs the code itself.
+bool evaluate_prepared_closure(Request& request, const Compiled_code& code, Value* read_context,
+                               VMethodFrame* method_frame, Plain_number& result);
+
+#endif
