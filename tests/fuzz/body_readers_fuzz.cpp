@@ -9,12 +9,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <strings.h>
 
 #include <gc.h>
 
 #include "classes/web/multipart_reader.h"
 #include "classes/web/vform.h"
 #include "core/charset.h"
+#include "core/charset_registry.h"
 #include "core/exception.h"
 #include "engine/cgi_request.h"
 
@@ -54,26 +56,58 @@ char* take_line(const char*& cursor, const char* end) {
     return line;
 }
 
+// One form object per kind of body (none, urlencoded, multipart), made on
+// first use and kept, as a request keeps its one form: a class object keeps
+// its descendants, so a new form per input would pile up. Its request
+// description takes each input's content type and query string; switching
+// the client charset between two UTF-8 charsets makes every read parse
+// the input again.
+struct Form_slot {
+    Cgi_request request_info;
+    Charset_context* charsets;
+    VForm* form;
+};
+Form_slot form_slots[3];
+Charset* second_utf8 = nullptr;
+
+Form_slot& slot_for(const char* content_type) {
+    int kind = strncasecmp(content_type, "application/x-www-form-urlencoded", 33) == 0 ? 1
+               : strncasecmp(content_type, "multipart/form-data", 19) == 0 ? 2
+                                                                            : 0;
+    Form_slot& slot = form_slots[kind];
+    if (!slot.form) {
+        slot.request_info = {};
+        slot.request_info.method = "POST";
+        slot.request_info.content_type = content_type;
+        slot.charsets = new Charset_context();
+        slot.form = new VForm(*slot.charsets, slot.request_info);
+    }
+    return slot;
+}
+
 void read_form(char* content_type, char* query, const char* body, size_t length) {
     // As the request reads it: the body followed by a NUL.
     char* posted = static_cast<char*>(malloc(length + 1));
     memcpy(posted, body, length);
     posted[length] = '\0';
-    Cgi_request request_info = {};
-    request_info.method = "POST";
-    request_info.content_type = content_type;
-    request_info.query_string = *query ? query : nullptr;
-    request_info.post_data = posted;
-    request_info.post_size = length;
-    request_info.content_length = length;
-    Charset_context& charsets = *new Charset_context();
-    VForm& form = *new VForm(charsets, request_info);
+    Form_slot& slot = slot_for(content_type);
+    slot.request_info.content_type = content_type;
+    slot.request_info.query_string = *query ? query : nullptr;
+    slot.request_info.post_data = posted;
+    slot.request_info.post_size = length;
+    slot.request_info.content_length = length;
+    Charset& utf8 = Charset_registry::utf8();
+    slot.charsets->client = slot.charsets->client == &utf8 ? second_utf8 : &utf8;
     for (const char* name : {"fields", "tables", "files", "imap", "a", "f"}) {
         try {
-            form.read_element(String(name, L_CLEAN));
+            slot.form->read_element(String(name, L_CLEAN));
         } catch (const Exception&) {
         }
     }
+    slot.request_info.content_type = "";
+    slot.request_info.query_string = nullptr;
+    slot.request_info.post_data = nullptr;
+    slot.request_info.post_size = 0;
     free(posted);
 }
 
@@ -81,6 +115,7 @@ void read_form(char* content_type, char* query, const char* body, size_t length)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     GC_INIT();
+    second_utf8 = new Charset(nullptr, nullptr, String::Chars("UTF-8", 0));
     return 0;
 }
 
