@@ -134,9 +134,11 @@ void close_inherited_descriptors() {
     close_inherited_descriptors();
     signal(SIGCHLD, SIG_DFL);
     signal(SIGPIPE, SIG_DFL);
-    if (*directory && chdir(directory) != 0) {
-        // A directory that cannot be entered is left; the program then runs
-        // where the interpreter runs, as before.
+    // A directory that cannot be entered is no error: the program then runs
+    // where the interpreter runs.
+    if (*directory) {
+        int entered = chdir(directory);
+        (void)entered;
     }
     execve(real_name, argv, envp);
     // _exit, not exit: exit would run the interpreter's atexit handlers and
