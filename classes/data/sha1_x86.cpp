@@ -6,6 +6,7 @@
 
 #if defined(__x86_64__)
 
+#include <cpuid.h>
 #include <immintrin.h>
 
 namespace {
@@ -74,7 +75,13 @@ __attribute__((target("sha,sse4.1"))) void sha1_blocks_x86(uint32_t hash[5], con
     hash[4] = static_cast<uint32_t>(_mm_extract_epi32(e0, 3));
 }
 
-bool sha1_x86_available() { return __builtin_cpu_supports("sha") && __builtin_cpu_supports("sse4.1"); }
+// Asked of cpuid itself: clang's __builtin_cpu_supports knows no "sha".
+bool sha1_x86_available() {
+    unsigned eax, ebx, ecx, edx;
+    if (!__get_cpuid(1, &eax, &ebx, &ecx, &edx) || !(ecx & bit_SSE4_1))
+        return false;
+    return __get_cpuid_count(7, 0, &eax, &ebx, &ecx, &edx) && (ebx & bit_SHA);
+}
 
 #else
 

@@ -59,12 +59,15 @@ double checked_time_in_days(double days) {
     return when;
 }
 
-VDate& date_in_days(double days) {
+// The same, refusing a time before the epoch.
+double checked_expiry_in_days(double days) {
     double when = checked_time_in_days(days);
     if (when < 0)
         throw Exception("date.range", nullptr, "invalid datetime");
-    return *new VDate(static_cast<time_t>(when));
+    return when;
 }
+
+VDate& date_in_days(double days) { return *new VDate(static_cast<time_t>(checked_expiry_in_days(days))); }
 
 bool is_session(Value& expires) {
     const String* text = expires.holds_string() ? expires.to_string() : nullptr;
@@ -130,8 +133,14 @@ Element_store VCookie::write_element(const String& name, Value* value, bool) {
     Value* decider = value;
     if (HashStringValue* attributes = value->to_hash()) {
         Value* expires = attributes->get(key("expires"));
-        if (expires && !is_session(*expires) && expires->to_double() != 0)
-            checked_time_in_days(expires->to_double());
+        // Checked here as sending will settle it, so that a bad expiry fails
+        // where the script assigns it; a date is sent as it is.
+        if (expires && !is_session(*expires) && expires->to_double() != 0) {
+            if (expires->as_type("date"))
+                checked_time_in_days(expires->to_double());
+            else
+                checked_expiry_in_days(expires->to_double());
+        }
         decider = attributes->get(key("value"));
     }
     if (decider && !decider->string_or_throw().is_empty()) {

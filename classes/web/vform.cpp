@@ -1,4 +1,5 @@
-// The form object: parsing the query string and an urlencoded body.
+// The form object: parsing the query string, an urlencoded body and a
+// multipart body with its uploads.
 #include "classes/web/vform.h"
 
 #include <cstdlib>
@@ -8,6 +9,8 @@
 #include "classes/data/vtable.h"
 #include "classes/web/form_class.h"
 #include "classes/web/hash_copy.h"
+#include "classes/web/multipart_reader.h"
+#include "classes/web/vfile.h"
 #include "core/charset.h"
 #include "core/charset_registry.h"
 #include "core/table.h"
@@ -40,6 +43,24 @@ int read_decimal(const char* text, size_t length) {
 void put(VHash& hash, const String& name, Value* value) { hash.modifiable_hash().put(name.chars(), value); }
 
 }  // namespace
+
+// Turns the parts the multipart reader finds into fields and uploads: a
+// part with a file name and data, or with a non-empty file name, is a file;
+// a file input left empty is the text field with the empty value.
+class Form_part_receiver : public Multipart_receiver {
+public:
+    explicit Form_part_receiver(VForm& form) : form_(form) {}
+    void part(const Multipart_part& part) override {
+        if (part.file_name && (part.data_length || part.file_name_length))
+            form_.append_file(part.name, part.name_length, part.data, part.data_length, part.file_name,
+                              part.file_name_length, nullptr);
+        else
+            form_.append_field(part.name, part.name_length, part.data, part.data_length, nullptr);
+    }
+
+private:
+    VForm& form_;
+};
 
 VForm::VForm(Charset_context& charsets, Cgi_request& request_info)
     : VStateless_class(nullptr, &form_class()),
@@ -82,10 +103,13 @@ void VForm::refill() {
     imap_->modifiable_hash().clear();
     if (const char* query = request_info_.query_string)
         parse_urlencoded(query, strlen(query), nullptr);
-    // A multipart body is left to the upload reader, which this build
-    // does not have; its fields stay absent.
     if (post_kind_ == POST_URLENCODED && request_info_.post_data)
         parse_urlencoded(request_info_.post_data, request_info_.post_size, post_charset());
+    if (post_kind_ == POST_MULTIPART) {
+        Form_part_receiver receiver(*this);
+        read_multipart(request_info_.content_type, request_info_.post_data ? request_info_.post_data : "",
+                       request_info_.post_size, receiver);
+    }
     filled_source_charset_ = charsets_.source;
     filled_client_charset_ = charsets_.client;
 }
@@ -171,6 +195,22 @@ void VForm::append_field(const char* name, size_t name_length, const char* value
     row->push(&field_value);
     rows->to_table()->push(row);
     fields_->modifiable_hash().put_if_absent(field_name.chars(), new VString(field_value));
+}
+
+void VForm::append_file(const char* name, size_t name_length, const char* data, size_t data_length,
+                        const char* file_name, size_t file_name_length, const Charset* charset) {
+    const String& upload_name = client_text(file_name, file_name_length, charset, false);
+    const String& field_name = client_text(name, name_length, charset, false);
+    VFile& file = *new VFile();
+    file.set(true, data, data_length, upload_name.flatten(), nullptr);
+    fields_->modifiable_hash().put_if_absent(field_name.chars(), &file);
+    Value* uploads = files_->elements().get(field_name.chars());
+    if (!uploads) {
+        uploads = new VHash();
+        put(*files_, field_name, uploads);
+    }
+    HashStringValue& numbered = *uploads->to_hash();
+    numbered.put(String::from_int(numbered.count()).chars(), &file);
 }
 
 Value* VForm::read_element(const String& name) {

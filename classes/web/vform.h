@@ -1,5 +1,6 @@
 // VForm: the request's $form, a class object based on the form class. It
-// gives the fields of the query string and of an urlencoded POST body,
+// gives the fields of the query string and of an urlencoded or multipart
+// POST body (uploads as file values pointing into the posted buffer),
 // parsed on the first element read and again whenever the source or the
 // client charset has changed since, so names and values stand in the
 // charsets in force. Every text from the client is tainted.
@@ -29,6 +30,7 @@ public:
     Charset* post_charset();
 
 private:
+    friend class Form_part_receiver;
     enum Post_kind { POST_NONE, POST_URLENCODED, POST_MULTIPART };
 
     Charset_context& charsets_;
@@ -49,6 +51,10 @@ private:
     void parse_urlencoded(const char* text, size_t length, const Charset* charset);
     void append_field(const char* name, size_t name_length, const char* value, size_t value_length,
                       const Charset* charset);
+    // An upload: the data are not copied. It enters fields when the name is
+    // new and files[name] under the next number, never tables.
+    void append_file(const char* name, size_t name_length, const char* data, size_t data_length,
+                     const char* file_name, size_t file_name_length, const Charset* charset);
     // The bytes up to their first NUL, from charset (null: the client
     // charset) into the source charset, as tainted text.
     String& client_text(const char* text, size_t length, const Charset* charset, bool unify_line_breaks) const;

@@ -6,7 +6,8 @@ document root. Every ".z" request is rewritten to /cgi-bin/zorvel (a link
 to the built binary) with the page's path after it, so the interpreter gets
 DOCUMENT_ROOT, PATH_INFO and PATH_TRANSLATED as from any web server's CGI
 action. curl fetches a page, a HEAD, byte ranges of a file that a script
-sends from disk, a download and a page that raises an error; status,
+sends from disk, a download, a page that raises an error, and multipart
+uploads (fields, a binary file with NUL bytes sent back unchanged); status,
 headers and body are compared. The server is stopped in every case.
 Exits 77 (skipped) when lighttpd or curl is not installed.
 """
@@ -14,11 +15,11 @@ import argparse
 import email.utils
 import os
 import shutil
-import socket
 import subprocess
 import sys
 import tempfile
-import time
+
+from lighttpd_server import Lighttpd_site, lighttpd_program
 
 FILE_SIZE = 1000
 FILE_DATA = bytes((i * 7 + 3) % 256 for i in range(FILE_SIZE))
@@ -28,39 +29,14 @@ PAGES = {
     "file.z": "@main[]\n$response:body[$.file[data.bin]]\n",
     "download.z": "@main[]\n$response:download[$.file[data.bin] $.name[report.pdf]]\n",
     "error.z": "@main[]\nbefore\n^throw[test.failure;the source;the comment]\n",
+    "upload.z": "@main[]\n$response:content-type[text/plain]\n"
+                "title=$form:title|tags=^eval($form:tables.tag)|name=$form:up.name|size=$form:up.size|"
+                "second=$form:files.up.1.name/$form:files.up.1.size|query=$form:q\n",
+    "upload_back.z": "@main[]\n$response:download[$form:up]\n",
 }
 
-CONFIG = """\
-server.document-root = "{root}"
-server.bind = "127.0.0.1"
-server.port = {port}
-server.modules = ("mod_rewrite", "mod_setenv", "mod_cgi")
-server.errorlog = "{tmp}/lighttpd-error.log"
-server.pid-file = "{tmp}/lighttpd.pid"
-url.rewrite-once = ("^(/[^?]*\\.z)(\\?.*)?$" => "/cgi-bin/zorvel$1$2")
-setenv.add-environment = ("CGI_ZORVEL_LOG" => "{tmp}/zorvel.log")
-$HTTP["url"] =~ "^/cgi-bin/" {{ cgi.assign = ("/zorvel" => "") }}
-"""
-
-
-def free_port():
-    with socket.socket() as probe:
-        probe.bind(("127.0.0.1", 0))
-        return probe.getsockname()[1]
-
-
-def wait_for_port(port, server, seconds=10):
-    deadline = time.time() + seconds
-    while time.time() < deadline:
-        if server.poll() is not None:
-            return False
-        try:
-            with socket.create_connection(("127.0.0.1", port), timeout=0.5):
-                return True
-        except OSError:
-            time.sleep(0.05)
-    return False
-
+# An upload holding NUL bytes, CR LF pairs and text that looks like a boundary.
+UPLOAD_DATA = (b"\x00\r\n--" + bytes(range(256)) + b"\r\n\r\n") * 2000
 
 class Response:
     def __init__(self, raw):
@@ -143,60 +119,40 @@ def run_checks(port, root, tmp, check):
         logged = log.read()
     check.equal("error logged", message in logged, True)
 
+    upload_file = os.path.join(tmp, "upload.bin")
+    with open(upload_file, "wb") as f:
+        f.write(UPLOAD_DATA)
+    empty_file = os.path.join(tmp, "empty.txt")
+    open(empty_file, "wb").close()
+    form = ["-F", "title=Hello <world>", "-F", "tag=one", "-F", "tag=two", "-F", "q=from body",
+            "-F", "up=@%s;filename=c:\\dir\\photo.bin" % upload_file, "-F", "up=@%s" % empty_file]
+    upload = fetch(port, "/upload.z?q=from%20query", *form)
+    check.equal("upload status", upload.status, 200)
+    check.equal("upload fields", upload.body.decode("latin-1"),
+                "title=Hello &lt;world&gt;|tags=2|name=photo.bin|size=%d|second=empty.txt/0|query=from query"
+                % len(UPLOAD_DATA))
+    back = fetch(port, "/upload_back.z", "-F", "up=@%s;filename=back.bin" % upload_file)
+    check.equal("upload sent back", back.body == UPLOAD_DATA, True)
+    check.equal("upload sent back disposition", back.headers.get("content-disposition"),
+                "attachment; filename=back.bin")
+
 
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--zorvel", required=True)
     args = parser.parse_args()
-    lighttpd = shutil.which("lighttpd") or ("/usr/sbin/lighttpd" if os.path.exists("/usr/sbin/lighttpd") else None)
-    if not lighttpd or not shutil.which("curl"):
+    if not lighttpd_program() or not shutil.which("curl"):
         print("lighttpd or curl is not installed: skipped")
         return 77
-
-    tmp = tempfile.mkdtemp(prefix="zorvel-lighttpd-")
-    server = None
-    try:
-        root = os.path.join(tmp, "www")
-        os.makedirs(os.path.join(root, "cgi-bin"))
-        os.symlink(os.path.abspath(args.zorvel), os.path.join(root, "cgi-bin", "zorvel"))
-        for name, text in PAGES.items():
-            with open(os.path.join(root, name), "w") as f:
-                f.write(text)
-        with open(os.path.join(root, "data.bin"), "wb") as f:
-            f.write(FILE_DATA)
-        os.utime(os.path.join(root, "data.bin"), (946684800, 946684800))
-
-        for attempt in range(5):
-            port = free_port()
-            config = os.path.join(tmp, "lighttpd.conf")
-            with open(config, "w") as f:
-                f.write(CONFIG.format(root=root, port=port, tmp=tmp))
-            server = subprocess.Popen([lighttpd, "-D", "-f", config], stdin=subprocess.DEVNULL)
-            if wait_for_port(port, server):
-                break
-            server.kill()
-            server.wait()
-            server = None
-        if not server:
-            print("lighttpd did not start")
-            with open(os.path.join(tmp, "lighttpd-error.log")) as log:
-                print(log.read())
-            return 1
-
+    pages = dict(PAGES)
+    pages["data.bin"] = FILE_DATA
+    with Lighttpd_site(args.zorvel, pages) as site:
+        os.utime(os.path.join(site.root, "data.bin"), (946684800, 946684800))
         check = Checker()
-        run_checks(port, root, tmp, check)
+        run_checks(site.port, site.root, site.tmp, check)
         for failure in check.failures:
             print(failure)
         return 1 if check.failures else 0
-    finally:
-        if server:
-            server.terminate()
-            try:
-                server.wait(timeout=10)
-            except subprocess.TimeoutExpired:
-                server.kill()
-                server.wait()
-        shutil.rmtree(tmp, ignore_errors=True)
 
 
 if __name__ == "__main__":

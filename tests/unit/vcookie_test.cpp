@@ -11,6 +11,7 @@
 
 #include "charset_test_support.h"
 #include "core/charset.h"
+#include "core/exception.h"
 #include "core/vhash.h"
 #include "core/vstring.h"
 #include "engine/cgi_request.h"
@@ -100,4 +101,24 @@ TEST_F(Cookies, ClientCookiesAreReadAgainAfterACharsetChange) {
     EXPECT_EQ(std::string(cookie.read_element(text("a"))->to_string()->flatten()), "1");
     charsets.client = &test_cyrillic_charset();
     EXPECT_EQ(std::string(cookie.read_element(text("a"))->to_string()->flatten()), "2");
+}
+
+// An expiry before the epoch fails where the script assigns it, and the
+// cookie is neither set nor deleted; a past expiry after the epoch is fine.
+TEST_F(Cookies, ExpiryBeforeTheEpochIsRefusedWhenAssigned) {
+    try {
+        cookie.write_element(text("sid"),
+                             &attributes({{"value", new VString(text("abc"))}, {"expires", new VString(text("-30000"))}}),
+                             false);
+        FAIL() << "no exception";
+    } catch (const Exception& exception) {
+        EXPECT_STREQ(exception.type(), "date.range");
+        EXPECT_STREQ(exception.comment(), "invalid datetime");
+    }
+    EXPECT_EQ(cookie.read_element(text("sid")), nullptr);
+    EXPECT_EQ(sent_headers(cookie), "");
+    cookie.write_element(text("sid"),
+                         &attributes({{"value", new VString(text("abc"))}, {"expires", new VString(text("-3"))}}),
+                         false);
+    EXPECT_NE(sent_headers(cookie).find("Set-Cookie: sid=abc; expires="), std::string::npos);
 }

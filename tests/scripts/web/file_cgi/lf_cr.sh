@@ -1,0 +1,2 @@
+#!/bin/sh
+printf 'X:  v\r\n\nbody'

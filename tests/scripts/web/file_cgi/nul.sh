@@ -1,0 +1,2 @@
+#!/bin/sh
+printf 'A: 1\000\n\nbody'

@@ -1,0 +1,2 @@
+#!/bin/sh
+printf 'Status: 302\nLocation: /x\n\nbody'

@@ -1,0 +1,2 @@
+#!/bin/sh
+printf 'a\r\nb\rc\000hidden'
