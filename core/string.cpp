@@ -212,28 +212,27 @@ void String::link_rope(CORD rope, size_t length) {
     body_.length_ = 0;
 }
 
-void String::check_fits(size_t count) const {
+void String::throw_too_long(size_t count) const {
     size_t length = byte_length();
-    if (CORD_len_fits(length, count))
-        return;
     throw Exception("zorvel.runtime", nullptr, "string too long: appending %zu bytes to %zu bytes exceeds %zu bytes",
                     count, length, static_cast<size_t>(CORD_MAX_LEN));
 }
 
 size_t format_decimal(long long n, char* buffer) {
+    // Digits are made from the end of a scratch buffer, then moved once.
     char digits[24];
-    size_t count = 0;
+    char* end = digits + sizeof digits;
+    char* start = end;
     // Through unsigned, so that the most negative number has a magnitude.
     unsigned long long magnitude = n < 0 ? 0ull - (unsigned long long)n : (unsigned long long)n;
     do {
-        digits[count++] = char('0' + magnitude % 10);
+        *--start = char('0' + magnitude % 10);
         magnitude /= 10;
     } while (magnitude);
-    size_t length = 0;
     if (n < 0)
-        buffer[length++] = '-';
-    while (count)
-        buffer[length++] = digits[--count];
+        *--start = '-';
+    size_t length = static_cast<size_t>(end - start);
+    memcpy(buffer, start, length);
     buffer[length] = 0;
     return length;
 }
@@ -241,8 +240,11 @@ size_t format_decimal(long long n, char* buffer) {
 String& String::from_int(int n, const char* format) {
     char buffer[40];
     if (format[0] == '%' && format[1] == 'd' && format[2] == 0) {
+        // Written straight into the String's text: no copy, no length check.
+        char* text = safe_malloc_text(12);  // "-2147483648" and its NUL
         size_t length = format_decimal(n, buffer);
-        return *new String(safe_strdup(buffer, length), length, L_CLEAN);
+        memcpy(text, buffer, length + 1);
+        return *new String(String::Chars::with_length(text, length), L_CLEAN);
     }
     int count = zv_snprintf(buffer, sizeof buffer, format, n);
     if (count <= 0)

@@ -327,8 +327,13 @@ private:
     // after the languages have been updated.
     void link_text(const char* text, size_t length);
     void link_rope(CORD rope, size_t length);
-    // Raises the rope-limit error unless adding count bytes fits.
-    void check_fits(size_t count) const;
+    // Raises the rope-limit error unless adding count bytes fits. Inline:
+    // every append asks, and the answer is almost always yes.
+    void check_fits(size_t count) const {
+        if (!CORD_len_fits(byte_length(), count))
+            throw_too_long(count);
+    }
+    [[noreturn, gnu::cold, gnu::noinline]] void throw_too_long(size_t count) const;
     // A new String of this one's bytes [begin, end) with their languages;
     // 0 < end - begin, end <= byte_length().
     String& cut(size_t begin, size_t end) const;
