@@ -27,8 +27,11 @@ void* refill(Kind kind, size_t granules, const char* verb) {
     // The batch call takes the whole size of its blocks.
     GC_generic_malloc_many(granules * granule, kind == POINTER_FREE ? GC_I_PTRFREE : GC_I_NORMAL, &head);
     void* block = head;
-    if (!block)
+    if (!block) {
+        if (!verb)
+            return nullptr;
         report_out_of_memory(verb, granules * granule - 1);
+    }
     head = *static_cast<void**>(block);
     if (kind == POINTER_HOLDING)
         memset(block, 0, granules * granule);

@@ -39,7 +39,8 @@ extern bool lists_on;
 
 // Takes a new batch of blocks of granules granules for the list of kind
 // and gives its first block; verb names the request for the out-of-memory
-// report.
+// report. A null verb makes a failed batch give null instead, for callers
+// with an out-of-memory path of their own.
 void* refill(Kind kind, size_t granules, const char* verb);
 
 // Empties the lists before a full collection, which would reclaim the
