@@ -22,6 +22,16 @@ CORD_concatenation_node* writable(CORD x) {
     return const_cast<CORD_concatenation_node*>(CORD_as_concatenation(x));
 }
 
+// The length of a concatenation's flat right leaf, or some length above 31
+// when the leaf is longer. When the left length is known without a walk it
+// gives the leaf's length by subtraction; else only whether the leaf is at
+// most 31 long matters, and strnlen spares the walk of a long right text.
+size_t flat_right_len(const CORD_concatenation_node* node) {
+    if (node->left_len || CORD_is_node(node->left))
+        return node->len - CORD_left_len(node);
+    return strnlen(node->right, CORD_FLAT_LIMIT + 1);
+}
+
 // x (non-empty) followed by the node y as a new concatenation, rebalanced
 // when it reaches the maximum depth.
 CORD link_node(CORD x, CORD y) {
@@ -49,9 +59,7 @@ CORD append_text(CORD x, const char* y, size_t leny, bool in_place) {
     if (leny <= CORD_IN_PLACE_LIMIT && CORD_is_concatenation(x)) {
         const CORD_concatenation_node* node = CORD_as_concatenation(x);
         if (!CORD_is_node(node->right)) {
-            // Only whether the leaf is at most 31 long matters: strnlen
-            // spares the walk of a long right text.
-            size_t right_len = strnlen(node->right, CORD_FLAT_LIMIT + 1);
+            size_t right_len = flat_right_len(node);
             if (right_len + leny <= CORD_FLAT_LIMIT) {
                 char* merged = join_flat(node->right, right_len, y, leny);
                 if (in_place && node->header == CORD_CONCAT_HDR) {
