@@ -1,5 +1,5 @@
-// The options hash that hash:sql, json:parse and json:string take as an
-// optional parameter.
+// The options hash that many methods (the sql methods, json:parse,
+// json:string, file:create ...) take as an optional parameter.
 #ifndef ZORVEL_CLASSES_DATA_METHOD_OPTIONS_H
 #define ZORVEL_CLASSES_DATA_METHOD_OPTIONS_H
 

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "classes/data/method_options.h"
 #include "core/exception.h"
 #include "engine/call_params.h"
 #include "engine/request.h"
@@ -31,51 +32,25 @@ uint64_t saturated_row_count(double number, uint64_t if_nan) {
 
 }  // namespace
 
-HashStringValue* sql_options(Call_params& params, int index) {
-    if (params.count() <= index)
-        return nullptr;
-    Value& options = params[index];
-    if (is_code_value(options))
-        params.fail(index, "options must be hash, not code");
-    if (!options.defined() || options.holds_string())
-        return nullptr;
-    HashStringValue* hash = options.to_hash();
-    if (!hash)
-        throw Exception("zorvel.runtime", nullptr, "options must be hash");
-    return hash;
-}
-
-Value* take_sql_option(HashStringValue& options, const char* key, int& recognised) {
-    Value* value = options.get(String::Chars(key, 0));
-    if (value)
-        ++recognised;
-    return value;
-}
-
-void check_sql_options_known(const HashStringValue& options, int recognised) {
-    if (options.count() != recognised)
-        throw Exception("zorvel.runtime", nullptr, "called with invalid option");
-}
-
 uint64_t sql_limit_rows(double number) { return saturated_row_count(number, SQL_Driver::unlimited_rows); }
 
 uint64_t sql_offset_rows(double number) { return saturated_row_count(number, 0); }
 
 Sql_query_options read_sql_query_options(Request& request, Call_params& params, int index, bool takes_default) {
     Sql_query_options read;
-    HashStringValue* options = sql_options(params, index);
+    HashStringValue* options = options_hash_param(params, index);
     if (!options)
         return read;
     int recognised = 0;
-    if (Value* bind = take_sql_option(*options, "bind", recognised))
+    if (Value* bind = take_option(*options, "bind", recognised))
         read.bind_hash = bind->to_hash();
-    if (Value* limit = take_sql_option(*options, "limit", recognised))
+    if (Value* limit = take_option(*options, "limit", recognised))
         read.limit = sql_limit_rows(request.evaluate_to_value(*limit).to_double());
-    if (Value* offset = take_sql_option(*options, "offset", recognised))
+    if (Value* offset = take_option(*options, "offset", recognised))
         read.offset = sql_offset_rows(request.evaluate_to_value(*offset).to_double());
     if (takes_default)
-        read.default_value = take_sql_option(*options, "default", recognised);
-    check_sql_options_known(*options, recognised);
+        read.default_value = take_option(*options, "default", recognised);
+    check_options_count(*options, recognised);
     if (read.bind_hash)
         read.binds = make_sql_binds(*read.bind_hash);
     return read;

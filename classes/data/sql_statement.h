@@ -16,18 +16,6 @@ class Request;
 class SQL_Driver_query_event_handlers;
 class SQL_Link;
 
-// The options hash of parameter index; null when the call has no such
-// parameter or it is not defined or a string. Code raises "options must be
-// hash, not code" (with the parameter's number), a value without a hash
-// form "options must be hash".
-HashStringValue* sql_options(Call_params& params, int index);
-
-// The element key of options, counted in recognised when present; null
-// when absent. A caller that has taken every key it knows raises "called
-// with invalid option" when recognised differs from the hash's count.
-Value* take_sql_option(HashStringValue& options, const char* key, int& recognised);
-void check_sql_options_known(const HashStringValue& options, int recognised);
-
 // A limit option's number as a row count: negative gives 0; NaN and values
 // at or beyond 2^64 give SQL_Driver::unlimited_rows.
 uint64_t sql_limit_rows(double number);
@@ -45,7 +33,7 @@ struct Sql_query_options {
     Value* default_value = nullptr;  // null: absent
 };
 
-// Reads the options hash of parameter index (see sql_options) in the
+// Reads the options hash of parameter index (see options_hash_param) in the
 // order bind, limit, offset, then default when takes_default is set; limit
 // and offset are evaluated. A key the method does not know raises "called
 // with invalid option"; with a bind hash the bind variables are made.

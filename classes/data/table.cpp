@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "classes/data/method_options.h"
 #include "classes/data/table_methods.h"
 #include "classes/data/table_sql.h"
 #include "classes/data/vtable.h"
@@ -117,16 +118,9 @@ struct Select_options {
 Select_options read_select_options(Request& request, Call_params& params, const Table& table) {
     Select_options options;
     options.limit = table.count();
-    if (params.count() < 2)
-        return options;
-    Value& given = params[1];
-    if (is_code_value(given))
-        params.fail(1, "options must be hash, not code");
-    if (!given.defined() || given.holds_string())
-        return options;
-    HashStringValue* hash = given.to_hash();
+    HashStringValue* hash = options_hash_param(params, 1);
     if (!hash)
-        throw Exception("zorvel.runtime", nullptr, "options must be hash");
+        return options;
     const Table_option_names& names = table_option_names();
     int read = 0;
     if (Value* limit = hash->get(names.limit.chars())) {
@@ -141,8 +135,7 @@ Select_options read_select_options(Request& request, Call_params& params, const 
         ++read;
         options.reverse = option_value(request, *reverse).to_bool();
     }
-    if (read != hash->count())
-        throw Exception("zorvel.runtime", nullptr, "called with invalid option");
+    check_options_count(*hash, read);
     return options;
 }
 

@@ -35,10 +35,8 @@ Table_options read_table_options(Request& request, Call_params& params, int inde
 
 // The process-wide option names.
 struct Table_option_names {
-    const String& bind;
     const String& limit;
     const String& offset;
-    const String& default_name;
     const String& distinct;
     const String& type;
     const String& reverse;

@@ -12,9 +12,8 @@
 
 const Table_option_names& table_option_names() {
     static const Table_option_names* made = new Table_option_names{
-        *new String("bind", L_CLEAN),     *new String("limit", L_CLEAN), *new String("offset", L_CLEAN),
-        *new String("default", L_CLEAN),  *new String("distinct", L_CLEAN), *new String("type", L_CLEAN),
-        *new String("reverse", L_CLEAN),
+        *new String("limit", L_CLEAN), *new String("offset", L_CLEAN), *new String("distinct", L_CLEAN),
+        *new String("type", L_CLEAN),  *new String("reverse", L_CLEAN),
     };
     return *made;
 }

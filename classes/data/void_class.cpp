@@ -4,6 +4,7 @@
 #include "classes/data/void_class.h"
 
 #include "classes/data/sql_binds.h"
+#include "classes/data/method_options.h"
 #include "classes/data/sql_statement.h"
 #include "classes/data/string_class.h"
 #include "core/value_classes.h"
@@ -17,11 +18,11 @@ void void_sql(Request& request, Call_params& params) {
     Value& code = params.check_junction(0, true, "statement must be code");
     HashStringValue* bind_hash = nullptr;
     Sql_bind_array binds;
-    if (HashStringValue* options = sql_options(params, 1)) {
+    if (HashStringValue* options = options_hash_param(params, 1)) {
         int recognised = 0;
-        if (Value* bind = take_sql_option(*options, "bind", recognised))
+        if (Value* bind = take_option(*options, "bind", recognised))
             bind_hash = bind->to_hash();
-        check_sql_options_known(*options, recognised);
+        check_options_count(*options, recognised);
         if (bind_hash)
             binds = make_sql_binds(*bind_hash);
     }

@@ -2,7 +2,7 @@
 // value, and file values decoded from base64 text), crc32 and md5. Disk files
 // are read in blocks under a shared lock, never held whole.
 #include "classes/data/md5.h"
-#include "classes/data/sql_statement.h"
+#include "classes/data/method_options.h"
 #include "classes/web/file_natives.h"
 #include "classes/web/vfile.h"
 #include "core/base64.h"
@@ -59,10 +59,10 @@ void decode_named(Request& request, Call_params& params) {
     bool as_text = file_mode_param(params, 0);
     const String& name = params.as_string(1, "file name must be string");
     Value* content_type = nullptr;
-    if (HashStringValue* options = sql_options(params, 3)) {
+    if (HashStringValue* options = options_hash_param(params, 3)) {
         int recognised = 0;
-        content_type = take_sql_option(*options, "content-type", recognised);
-        check_sql_options_known(*options, recognised);
+        content_type = take_option(*options, "content-type", recognised);
+        check_options_count(*options, recognised);
     }
     const String& encoded = params.as_string(2, "parameter must be string");
     char* bytes;

@@ -2,7 +2,7 @@
 // load (a disk file or an "http://" page), save and stat.
 #include <cstring>
 
-#include "classes/data/sql_statement.h"
+#include "classes/data/method_options.h"
 #include "classes/web/file_natives.h"
 #include "classes/web/vfile.h"
 #include "core/charset.h"
@@ -48,12 +48,12 @@ void file_create(Request& request, Call_params& params) {
     const String& content = params.as_string(2, "content must be string");
     const Charset* charset = nullptr;
     Value* content_type = nullptr;
-    if (HashStringValue* options = sql_options(params, 3)) {
+    if (HashStringValue* options = options_hash_param(params, 3)) {
         int recognised = 0;
-        if (Value* charset_name = take_sql_option(*options, "charset", recognised))
+        if (Value* charset_name = take_option(*options, "charset", recognised))
             charset = &file_charset_option(request, *charset_name);
-        content_type = take_sql_option(*options, "content-type", recognised);
-        check_sql_options_known(*options, recognised);
+        content_type = take_option(*options, "content-type", recognised);
+        check_options_count(*options, recognised);
     }
     String::Chars text = String::untaint(content, L_AS_IS, request.sql_link(), nullptr);
     size_t length = text.length();
@@ -83,9 +83,9 @@ void file_save(Request& request, Call_params& params) {
     if (params.count() > 2) {
         if (HashStringValue* options = params.check_junction(2, false, "options must not be code").to_hash()) {
             int recognised = 0;
-            if (Value* charset_name = take_sql_option(*options, "charset", recognised))
+            if (Value* charset_name = take_option(*options, "charset", recognised))
                 charset = &file_charset_option(request, *charset_name);
-            check_sql_options_known(*options, recognised);
+            check_options_count(*options, recognised);
         }
     }
     VFile* file = self_file(request);

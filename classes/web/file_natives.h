@@ -64,8 +64,8 @@ VFile* self_file(Request& request);
 // The file value of a dynamic call that needs its bytes: raises "getting
 // value of stat-ed file" without data.
 VFile& self_file_with_data(Request& request);
-// Option hashes are read with the helpers of classes/data/sql_statement.h
-// (sql_options, take_sql_option, check_sql_options_known): create and the
+// Option hashes are read with the helpers of classes/data/method_options.h
+// (options_hash_param, take_option, check_options_count): create and the
 // named base64 read theirs exactly as the sql methods do.
 // The charset a "charset" option names (upper-cased in the source
 // charset); "unknown charset" when none is registered under it.

@@ -1,6 +1,7 @@
 // The file class's SQL methods: sql-string (the bytes quoted as an SQL
 // literal) and sql (a file value from a result of one row: the data, then
 // optionally the name and the content type), with the result receiver.
+#include "classes/data/method_options.h"
 #include "classes/data/sql_statement.h"
 #include "classes/web/file_natives.h"
 #include "classes/web/vfile.h"
@@ -103,13 +104,13 @@ void file_sql(Request& request, Call_params& params) {
     uint64_t offset = 0;
     if (options) {
         int recognised = 0;
-        name = string_option(take_sql_option(*options, "name", recognised));
-        content_type = string_option(take_sql_option(*options, "content-type", recognised));
-        if (Value* value = take_sql_option(*options, "limit", recognised))
+        name = string_option(take_option(*options, "name", recognised));
+        content_type = string_option(take_option(*options, "content-type", recognised));
+        if (Value* value = take_option(*options, "limit", recognised))
             limit = sql_limit_rows(request.evaluate_to_value(*value).to_double());
-        if (Value* value = take_sql_option(*options, "offset", recognised))
+        if (Value* value = take_option(*options, "offset", recognised))
             offset = sql_offset_rows(request.evaluate_to_value(*value).to_double());
-        check_sql_options_known(*options, recognised);
+        check_options_count(*options, recognised);
     }
     File_sql_event_handlers handlers(name, content_type);
     run_sql_statement(statement, nullptr, Sql_bind_array(), offset, limit, handlers);
