@@ -10,6 +10,7 @@
 #include <new>
 
 #include "core/hex_digit.h"
+#include "core/utf8.h"
 
 namespace {
 
@@ -403,26 +404,13 @@ bool Json_push_reader::emit_pending() {
 }
 
 void Json_push_reader::store_utf8(uint32_t code_point) {
-    char* at = buffer_ + buffer_length_;
-    if (code_point <= 0x7F) {
-        at[0] = static_cast<char>(code_point);
-        buffer_length_ += 1;
-    } else if (code_point <= 0x7FF) {
-        at[0] = static_cast<char>(0xC0 | (code_point >> 6));
-        at[1] = static_cast<char>(0x80 | (code_point & 0x3F));
-        buffer_length_ += 2;
-    } else if (code_point <= 0xFFFF) {
-        at[0] = static_cast<char>(0xE0 | (code_point >> 12));
-        at[1] = static_cast<char>(0x80 | ((code_point >> 6) & 0x3F));
-        at[2] = static_cast<char>(0x80 | (code_point & 0x3F));
-        buffer_length_ += 3;
-    } else {
-        at[0] = static_cast<char>(0xF0 | (code_point >> 18));
-        at[1] = static_cast<char>(0x80 | ((code_point >> 12) & 0x3F));
-        at[2] = static_cast<char>(0x80 | ((code_point >> 6) & 0x3F));
-        at[3] = static_cast<char>(0x80 | (code_point & 0x3F));
-        buffer_length_ += 4;
+    // "\u0000" stands for the NUL byte itself, which utf8_encode would write
+    // as "?".
+    if (code_point == 0) {
+        buffer_[buffer_length_++] = 0;
+        return;
     }
+    buffer_length_ = utf8_encode(buffer_ + buffer_length_, code_point) - buffer_;
 }
 
 // The fourth hex digit of "\uXXXX": the six stored bytes become the
