@@ -69,7 +69,7 @@ Process_options read_options(Request& request, Call_params& params, int index) {
 // The source text the body writes, as one flat text.
 const char* body_source(Request& request, Value& body) {
     Outcome outcome = request.evaluate(body, true);
-    const String& text = outcome.text ? *outcome.text : outcome.value->string_or_throw();
+    const String& text = outcome.text_or_throw();
     String::Chars source = String::untaint(text, L_AS_IS, request.sql_link(), nullptr);
     return source.flatten();
 }

@@ -20,6 +20,9 @@ struct Outcome {
 
     // The value, or the text as a new VString.
     Value& as_value() const;
+    // The text, or the value's text; a value without text raises "is '%s',
+    // it has no string representation".
+    const String& text_or_throw() const { return text ? *text : value->string_or_throw(); }
 };
 
 class WContext : public Value {

@@ -186,8 +186,7 @@ const String& Writer::serialised_text(Junction& serialiser, Value& value, CORD k
                             options.options_value ? options.options_value : &shared_vvoid()};
     frame.bind_params(parameters, 3);
     request.call_in_frame(frame);
-    Outcome outcome = frame.outcome();
-    return outcome.text ? *outcome.text : outcome.value->string_or_throw();
+    return frame.outcome().text_or_throw();
 }
 
 void Writer::write_value(Value& value, CORD key) {

@@ -60,8 +60,7 @@ Sql_statement evaluate_sql_statement(Request& request, Value& code) {
     Sql_statement statement;
     {
         Language_guard language(request, L_SQL);
-        Outcome outcome = request.evaluate(code, true);
-        statement.source = outcome.text ? outcome.text : &outcome.value->string_or_throw();
+        statement.source = &request.evaluate(code, true).text_or_throw();
     }
     statement.link = request.sql_link();
     if (!statement.link)

@@ -37,12 +37,6 @@ void write_string_result(Request& request, const String& result) {
 
 namespace {
 
-// The text code or a value produced: a value without text fails with "is
-// '%s', it has no string representation".
-const String& outcome_text(const Outcome& outcome) {
-    return outcome.text ? *outcome.text : outcome.value->string_or_throw();
-}
-
 // Self's flat text for the number conversions, which refuse an empty self.
 const char* text_to_convert(const String& self) {
     if (self.is_empty())
@@ -179,7 +173,7 @@ void string_sql(Request& request, Call_params& params) {
     if (!result) {
         if (!found.default_value)
             throw Exception("zorvel.runtime", nullptr, "produced no result, but no default option specified");
-        result = &outcome_text(request.evaluate(*found.default_value, true));
+        result = &request.evaluate(*found.default_value, true).text_or_throw();
     }
     write_string_result(request, *result);
 }
@@ -268,7 +262,7 @@ MString& string_class_object() {
 // The format is code or a value with text, trimmed at both ends; its one
 // conversion formats the number (an empty format is "%d").
 void write_formatted_number(Request& request, Call_params& params, double number) {
-    const String& format = outcome_text(request.evaluate(params[0], true));
+    const String& format = request.evaluate(params[0], true).text_or_throw();
     const String& trimmed = format.trim(String::TRIM_BOTH, nullptr, source_charset(request));
     const char* formatted = format_double(trimmed.flatten(), number);
     if (!*formatted)

@@ -66,7 +66,7 @@ const String& run_replacement_code(Request& request, Value& code, Table& match_t
     } else {
         outcome = request.evaluate(code, true);
     }
-    return outcome.text ? *outcome.text : outcome.value->string_or_throw();
+    return outcome.text_or_throw();
 }
 
 // The replacement: the text before each match, then the match's

@@ -126,8 +126,7 @@ private:
     // skipped) when the row has no cell there.
     const String* row_key(const Table_row& row) {
         if (key_maker_) {
-            Outcome outcome = request_.evaluate(*key_maker_, true);
-            return outcome.text ? outcome.text : &outcome.value->string_or_throw();
+            return &request_.evaluate(*key_maker_, true).text_or_throw();
         }
         if (static_cast<size_t>(key_column_) >= row.count())
             return nullptr;

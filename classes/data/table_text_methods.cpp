@@ -67,8 +67,7 @@ Value* options_parameter(Call_params& params, int index) {
 // keep_appended, so that its pieces keep their own languages.
 const String& evaluated_text(Request& request, Value& body) {
     Language_guard language(request, keep_appended);
-    Outcome outcome = request.evaluate(body, true);
-    return outcome.text ? *outcome.text : outcome.value->string_or_throw();
+    return request.evaluate(body, true).text_or_throw();
 }
 
 // The pieces of line between the accepted occurrences of separator: only
