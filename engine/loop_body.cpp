@@ -8,10 +8,10 @@
 bool Loop_body::run_round() {
     if (!separator_) {
         request_.evaluate_into_context(body_);
-        return take_break();
+        return take_loop_break(request_);
     }
     Outcome outcome = request_.evaluate(body_, true);
-    bool stop = take_break();
+    bool stop = take_loop_break(request_);
     if (outcome.text && outcome.text->is_empty())
         return stop;
     if (outcome.text) {
@@ -29,7 +29,6 @@ bool take_loop_break(Request& request) {
     return skip == Request::SKIP_BREAK;
 }
 
-bool Loop_body::take_break() { return take_loop_break(request_); }
 
 Value* optional_separator(Call_params& params, int index) {
     if (params.count() <= index)

@@ -24,8 +24,6 @@ private:
     Value& body_;
     Value* separator_;
     bool wrote_text_ = false;
-
-    bool take_break();
 };
 
 // Reads and clears the request's loop-skip code after a round: true when

@@ -182,7 +182,7 @@ void hash_foreach(Request& request, Call_params& params) {
     const String& key_name = params.as_string(0, "key-var name must be string");
     const String& value_name = params.as_string(1, "value-var name must be string");
     Value& body = params.check_junction(2, true, "body must be code");
-    Value* separator = params.count() > 3 ? params.elements()[3] : nullptr;
+    Value* separator = optional_separator(params, 3);
     VMethodFrame& caller = calling_frame(request);
     VHash& self = self_hash(request);
     HashStringValue& pairs = self.modifiable_hash();

@@ -139,12 +139,6 @@ Select_options read_select_options(Request& request, Call_params& params, const 
     return options;
 }
 
-// An empty table sharing a table's columns and name index.
-Table& empty_copy_of(const Table& table) {
-    Table_options none;
-    none.limit = 0;
-    return *new Table(table, none);
-}
 
 void table_select(Request& request, Call_params& params) {
     Value& condition = params[0];

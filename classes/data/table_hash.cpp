@@ -141,7 +141,7 @@ private:
         if (options_.type == HASH_OF_TABLES) {
             Value* found = elements_.get(key.chars());
             if (!found) {
-                found = new VTable(*new Table(table_, empty_copy()));
+                found = new VTable(empty_copy_of(table_));
                 elements_.put(key.chars(), found);
             } else if (!options_.distinct) {
                 fail_duplicate(key);
@@ -155,12 +155,6 @@ private:
             return;
         }
         elements_.put(key.chars(), options_.type == HASH_OF_STRINGS ? string_value(row) : hash_value(row));
-    }
-
-    static Table_options empty_copy() {
-        Table_options options;
-        options.limit = 0;
-        return options;
     }
 
     Value* string_value(const Table_row& row) const {

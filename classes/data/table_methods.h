@@ -33,6 +33,9 @@ size_t limit_option(Request& request, Value& value);
 Table_options read_table_options(Request& request, Call_params& params, int index, const Table& table,
                                  bool& found);
 
+// An empty table sharing a table's columns and name index.
+Table& empty_copy_of(const Table& table);
+
 // The process-wide option names.
 struct Table_option_names {
     const String& limit;

@@ -75,3 +75,9 @@ Table_options read_table_options(Request& request, Call_params& params, int inde
         throw Exception("zorvel.runtime", nullptr, "called with invalid option");
     return options;
 }
+
+Table& empty_copy_of(const Table& table) {
+    Table_options none;
+    none.limit = 0;
+    return *new Table(table, none);
+}

@@ -15,18 +15,6 @@ const String* result_text(const char* text, size_t length) {
     return length ? new String(text, length, L_TAINTED) : new String();
 }
 
-// The rows of table in a new table over the same columns with room for
-// twice as many; the old row array is freed at once. Result sets grow a
-// row at a time, and doubling keeps a large one from being copied over and
-// over as a table's own small growth steps would.
-Table& doubled(Table& table, Table_columns& columns) {
-    Table& bigger = *new Table(&columns, table.count() * 2);
-    for (Table_row* row : table)
-        bigger.push(row);
-    table.release_items();
-    return bigger;
-}
-
 }  // namespace
 
 // The driver goes on in its own frames after a receiver returns, so no
@@ -56,8 +44,6 @@ bool Table_sql_event_handlers::add_row(SQL_Failure& failure) {
     if (!table)
         return stop_query(failure, nullptr, "exception occured in Table_sql_event_handlers::add_row");
     try {
-        if (table->count() == table->allocated())
-            table = &doubled(*table, columns);
         current_row = new Table_row(column_count);
         table->push(current_row);
     } catch (...) {

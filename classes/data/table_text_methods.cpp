@@ -193,9 +193,5 @@ void table_save(Request& request, Call_params& params) {
 }
 
 void table_append(Request& request, Call_params& params) {
-    const String& text = evaluated_text(request, params[0]);
-    Table_row& cells = *new Table_row();
-    size_t position = 0;
-    text.split_by_cstr(cells, position, "\t", L_AS_IS);
-    self_table(request).push(&cells);
+    self_table(request).push(&split_line(evaluated_text(request, params[0]), '\t'));
 }
