@@ -34,7 +34,7 @@ void* refill(Kind kind, size_t granules, const char* verb) {
     }
     head = *static_cast<void**>(block);
     if (kind == POINTER_HOLDING)
-        memset(block, 0, granules * granule);
+        *static_cast<void**>(block) = nullptr;
     return block;
 }
 

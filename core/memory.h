@@ -6,7 +6,6 @@
 #define ZORVEL_CORE_MEMORY_H
 
 #include <cstddef>
-#include <cstring>
 
 #include <gc.h>
 
@@ -54,10 +53,9 @@ inline void* take(Kind kind, size_t size, const char* verb) {
     if (!block)
         return refill(kind, granules, verb);
     head = *static_cast<void**>(block);
-    // The batches are not cleared: pointer-holding blocks are, as they are
-    // handed out.
+    // libgc hands out pointer-holding blocks cleared but for the link word.
     if (kind == POINTER_HOLDING)
-        memset(block, 0, granules * granule);
+        *static_cast<void**>(block) = nullptr;
     return block;
 }
 
