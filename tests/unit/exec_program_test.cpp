@@ -3,6 +3,8 @@
 // descriptors and signals a child must not get from us.
 #include "services/exec_program.h"
 
+#include <fcntl.h>
+
 #include <csignal>
 #include <string>
 
@@ -157,8 +159,13 @@ TEST_F(Exec_program, WorkingDirectoryThatWouldBeCutIsRefused) {
 // Only the three streams: a descriptor we hold open, even one without
 // close-on-exec, is not there in the child.
 TEST_F(Exec_program, ChildGetsNoDescriptorOfOursButItsThreeStreams) {
-    int held = open(write("held", "x").c_str(), O_RDONLY);
-    ASSERT_GE(held, 3);
+    // Held above the low numbers, which the shell's own pipes for the
+    // commands below take while ls looks.
+    int opened = open(write("held", "x").c_str(), O_RDONLY);
+    ASSERT_GE(opened, 3);
+    int held = fcntl(opened, F_DUPFD, 50);
+    close(opened);
+    ASSERT_GE(held, 50);
     std::string program = script("fds.sh", "ls /proc/$$/fd | sort -n | tr '\\n' ' '\n");
     Exec_result result = run(program);
     close(held);
