@@ -44,7 +44,8 @@ const String& shared_empty_string() {
 Table_row* match_row(const String& text, const int* ovector, int pairs, bool parts) {
     size_t begin = static_cast<size_t>(ovector[0]);
     size_t end = static_cast<size_t>(ovector[1]);
-    Table_row* row = new Table_row(3);
+    // Room for the three leading cells and every group at once.
+    Table_row* row = new Table_row(3 + (pairs > 1 ? pairs - 1 : 0));
     if (parts) {
         row->push(&text.mid(0, begin));
         row->push(&text.mid(begin, end));

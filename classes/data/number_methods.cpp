@@ -29,9 +29,6 @@ void convert(const Value& value, Number_conversion conversion) {
     }
 }
 
-void number_method_format(Request& request, Call_params& params) {
-    write_formatted_number(request, params, request.current_self().to_double());
-}
 
 }  // namespace
 
@@ -82,7 +79,7 @@ void register_number_methods(Methoded& number_class, const Number_class_natives&
     number_class.register_native("mul", Method::CT_DYNAMIC, natives.mul, 1, 1);
     number_class.register_native("div", Method::CT_DYNAMIC, natives.div, 1, 1);
     number_class.register_native("mod", Method::CT_DYNAMIC, natives.mod, 1, 1);
-    number_class.register_native("format", Method::CT_DYNAMIC, number_method_format, 1, 1);
+    number_class.register_native("format", Method::CT_DYNAMIC, format_method, 1, 1);
     number_class.register_native("sql", Method::CT_STATIC, natives.sql, 1, 2);
 }
 

@@ -102,9 +102,6 @@ void string_bool(Request& request, Call_params& params) {
     request.write_result(VBool::get(result));
 }
 
-void string_format(Request& request, Call_params& params) {
-    write_formatted_number(request, params, request.current_self().to_double());
-}
 
 // A count or position parameter: an expression giving an int that is not
 // negative; negative_format names the parameter in "%s(%d) must be >=0".
@@ -229,7 +226,7 @@ MString::MString() : Methoded("string") {
     register_native("int", Method::CT_DYNAMIC, string_int, 0, 1);
     register_native("double", Method::CT_DYNAMIC, string_double, 0, 1);
     register_native("bool", Method::CT_DYNAMIC, string_bool, 0, 1);
-    register_native("format", Method::CT_DYNAMIC, string_format, 1, 1);
+    register_native("format", Method::CT_DYNAMIC, format_method, 1, 1);
     register_native("left", Method::CT_DYNAMIC, string_left, 1, 1);
     register_native("right", Method::CT_DYNAMIC, string_right, 1, 1);
     register_native("mid", Method::CT_DYNAMIC, string_mid, 1, 2);
@@ -261,7 +258,8 @@ MString& string_class_object() {
 
 // The format is code or a value with text, trimmed at both ends; its one
 // conversion formats the number (an empty format is "%d").
-void write_formatted_number(Request& request, Call_params& params, double number) {
+void format_method(Request& request, Call_params& params) {
+    double number = request.current_self().to_double();
     const String& format = request.evaluate(params[0], true).text_or_throw();
     const String& trimmed = format.trim(String::TRIM_BOTH, nullptr, source_charset(request));
     const char* formatted = format_double(trimmed.flatten(), number);

@@ -17,9 +17,9 @@ public:
 // The process's string class, made on the first call.
 MString& string_class_object();
 
-// The format method: parameter 0 of params is the format (code or a value
-// with text), number the value to format; the outcome is written as clean
-// text into the current write context.
-void write_formatted_number(Request& request, Call_params& params, double number);
+// The format method of string, int and double: parameter 0 is the format
+// (code or a value with text), self's number the value to format; the
+// outcome is written as clean text into the current write context.
+void format_method(Request& request, Call_params& params);
 
 #endif
