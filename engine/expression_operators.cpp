@@ -1,11 +1,6 @@
 // The operators of expressions: arithmetic, bit operations, logic,
 // numeric and text comparisons, the type test and the tests of files,
 // directories and the request URI.
-#include <climits>
-#include <cmath>
-#include <cstdint>
-
-#include "core/exception.h"
 #include "core/file_access.h"
 #include "core/vbool.h"
 #include "core/vdouble.h"

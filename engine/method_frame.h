@@ -73,10 +73,8 @@ public:
     Value* copy_of_number_local(Value& local) const;
     // The local of that name as it is, null when there is none; for readers
     // that only look at it and have ruled out "caller" and "self". Nothing
-    // changes.
-    Value* peek_local(const String& name) const { return has_locals_ ? get_local(name.chars()) : nullptr; }
-    // peek_local with a hint: the inline place where the name was found
-    // last, set anew (-1: not inline) when the local is not there. A frame
+    // changes. hint is the inline place where the name was found last, set
+    // anew (-1: not inline) when the local is not there. A frame
     // keeps each local in its place, and frames of one method place their
     // locals alike, so one hint serves every call.
     Value* peek_local(const String& name, int& hint) const {

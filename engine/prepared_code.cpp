@@ -73,7 +73,7 @@ Numeric_expression* scan_expression(const Compiled_code& code, size_t first, boo
     const Code_word* words = code.begin();
     size_t count = code.count();
     Numeric_step steps[64];
-    uint32_t step_count = 0, depth = 0, max_depth = 0;
+    uint32_t step_count = 0, depth = 0;
     // The end and step count of the longest prefix that leaves one number
     // and has an operator.
     size_t best_end = 0;
@@ -117,8 +117,6 @@ Numeric_expression* scan_expression(const Compiled_code& code, size_t first, boo
         }
         if (depth > depth_limit)
             break;
-        if (depth > max_depth)
-            max_depth = depth;
         steps[step_count++] = step;
         index += width;
         // A lone read counts as a whole ($name), or when a frame variable
@@ -147,7 +145,6 @@ Numeric_expression* scan_expression(const Compiled_code& code, size_t first, boo
     expression->first = (uint32_t)first;
     expression->end = (uint32_t)best_end;
     expression->step_count = best_steps;
-    expression->depth = max_depth;
     expression->steps = safe_malloc_array<Numeric_step>(best_steps);
     for (uint32_t i = 0; i < best_steps; ++i)
         expression->steps[i] = steps[i];
@@ -228,8 +225,6 @@ bool never_local(const Method& method, const String& name) {
     return !method.all_locals && !name_is(name, "result") && !among(method.params, name) &&
            !among(method.locals, name) && !(method.rest_param && CORD_cmp(method.rest_param->body(), name.body()) == 0);
 }
-
-inline bool guards_held() { return prepared_guards_hold(); }
 
 }  // namespace
 
@@ -365,7 +360,7 @@ bool run_numeric_expression(Request& request, const Numeric_expression& expressi
         }
     }
     result = stack[0];
-    return guards_held();
+    return prepared_guards_hold();
 }
 
 bool evaluate_prepared_closure(Request& request, const Compiled_code& code, Value* read_context,
@@ -383,7 +378,7 @@ bool evaluate_prepared_closure(Request& request, const Compiled_code& code, Valu
             return false;
         static_cast<VMethodFrame&>(*read_context).give_up_if_lent(*number);
         number_value(*number, result);
-        return guards_held();
+        return prepared_guards_hold();
     }
     if (read_context != static_cast<Value*>(method_frame) && !VMethodFrame::is(*read_context))
         return false;
@@ -394,7 +389,7 @@ bool evaluate_prepared_closure(Request& request, const Compiled_code& code, Valu
         if (Value* local = frame.peek_local(*expression->steps[0].name, expression->steps[0].local_hint))
             if (number_value(*local, result)) {
                 frame.give_up_if_lent(*local);
-                return guards_held();
+                return prepared_guards_hold();
             }
     // The nested run Request::evaluate would count, with its own trace
     // entry when a read raises.

@@ -129,7 +129,6 @@ struct Numeric_expression : public ZV_Allocated {
     uint32_t first;
     uint32_t end;
     uint32_t step_count;
-    uint32_t depth;
     Numeric_step* steps;
     // The STORE_FRAME_EXPR that takes the result, null name when another
     // operation does.
