@@ -5,6 +5,7 @@
 
 #include <ltdl.h>
 
+#include <climits>
 #include <cstring>
 #include <ctime>
 
@@ -22,9 +23,6 @@ namespace {
 
 const long stale_pass_interval = 120;
 const long link_idle_limit = 60;
-// The shutdown pass disconnects links "idle since" a moment still to come,
-// which is every link.
-const long shutdown_margin = 10;
 
 typedef SQL_Driver* (*Driver_create)();
 
@@ -86,7 +84,8 @@ void SQL_Driver_services_impl::raise_error(const SQL_Failure& failure) {
 void SQL_Driver_services_impl::rethrow_pending() { throw Exception(stored_); }
 
 SQL_Driver_manager::~SQL_Driver_manager() {
-    disconnect_idle((long)time(nullptr) + shutdown_margin);
+    // Every link was used before the end of time.
+    disconnect_idle(LONG_MAX);
     if (ltdl_initialised_)
         lt_dlexit();
 }

@@ -31,12 +31,6 @@ const Table& month_template() {
     return *made;
 }
 
-const String& number_cell(const char* format, int number) {
-    char text[16];
-    int length = zv_snprintf(text, sizeof text, format, number);
-    return *new String(safe_strdup(text, static_cast<size_t>(length)), static_cast<size_t>(length), L_CLEAN);
-}
-
 struct tm date_fields(int year, int month, int day, int hour) {
     struct tm fields;
     memset(&fields, 0, sizeof fields);
@@ -66,13 +60,13 @@ Table& month_table(int year, int month, bool monday_first) {
         Table_row& row = *new Table_row(days_per_week + 2);
         for (int column = 0; column < days_per_week; ++column) {
             int cell_day = day + column;
-            row.push(cell_day >= 1 && cell_day <= last_day ? &number_cell("%02d", cell_day) : new String());
+            row.push(cell_day >= 1 && cell_day <= last_day ? &String::from_int(cell_day, "%02d") : new String());
         }
         struct tm thursday = date_fields(year, month, day + thursday_column, 12);
         mktime(&thursday);
         Iso_week week = iso_week(thursday);
-        row.push(&number_cell("%02d", week.week));
-        row.push(&number_cell("%04d", week.year));
+        row.push(&String::from_int(week.week, "%02d"));
+        row.push(&String::from_int(week.year, "%04d"));
         table.push(&row);
     }
     return table;
@@ -96,10 +90,10 @@ Table& week_table(int year, int month, int day, bool monday_first) {
         if (!local_tm_in_zone(when, nullptr, broken))
             fail_invalid_date();
         Table_row& row = *new Table_row(4);
-        row.push(&number_cell("%04d", broken.tm_year + 1900));
-        row.push(&number_cell("%02d", broken.tm_mon + 1));
-        row.push(&number_cell("%02d", broken.tm_mday));
-        row.push(&number_cell("%02d", broken.tm_wday));
+        row.push(&String::from_int(broken.tm_year + 1900, "%04d"));
+        row.push(&String::from_int(broken.tm_mon + 1, "%02d"));
+        row.push(&String::from_int(broken.tm_mday, "%02d"));
+        row.push(&String::from_int(broken.tm_wday, "%02d"));
         table.push(&row);
     }
     return table;
