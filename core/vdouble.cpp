@@ -38,11 +38,6 @@ const String& VDouble::to_json(const Json_options&) {
     return *to_string();
 }
 
-int VDouble::to_int() const {
-    if (!(value_ >= INT32_MIN && value_ < static_cast<double>(INT32_MAX) + 1))
-        return INT32_MIN;
-    return static_cast<int>(value_);
-}
 
 VStateless_class* VDouble::class_of() const { return double_class; }
 

@@ -2,6 +2,8 @@
 #ifndef ZORVEL_CORE_VDOUBLE_H
 #define ZORVEL_CORE_VDOUBLE_H
 
+#include <cstdint>
+
 #include "core/cell_cache.h"
 #include "core/value.h"
 
@@ -27,7 +29,13 @@ public:
     const String& to_json(const Json_options&) override;
     double to_double() const override { return value_; }
     // Truncated toward zero; out of the 32-bit range or NaN: -2147483648.
-    int to_int() const override;
+    int to_int() const override { return int_of(value_); }
+    // The int of a double, as to_int gives it.
+    static int int_of(double value) {
+        if (!(value >= INT32_MIN && value < static_cast<double>(INT32_MAX) + 1))
+            return INT32_MIN;
+        return static_cast<int>(value);
+    }
     bool to_bool() const override { return value_ != 0; }
     VStateless_class* class_of() const override;
 

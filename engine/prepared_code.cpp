@@ -40,6 +40,30 @@ Numeric_step_kind step_kind(uint32_t op) {
     }
 }
 
+// The kind of number a step leaves: fixed by its operator (a lone read
+// keeps what it reads, which its expression tells apart).
+Plain_number::Kind result_kind(Numeric_step_kind kind) {
+    switch (kind) {
+    case STEP_INT_OPERATOR: return Plain_number::INT;
+    case STEP_LNOT:
+    case STEP_LXOR:
+    case STEP_COMPARISON: return Plain_number::BOOL;
+    default: return Plain_number::DOUBLE;
+    }
+}
+
+// The evaluator's jump codes: the leaves and unary operators by kind, then
+// each binary operator (the comparisons one by one) in its three forms.
+const uint8_t first_binary_code = STEP_MINUS;
+
+uint8_t step_code(const Numeric_step& step) {
+    if (step.kind < STEP_MINUS)
+        return step.kind;
+    unsigned binary = step.kind == STEP_COMPARISON ? STEP_COMPARISON - STEP_MINUS + (step.op - NLT)
+                                                   : step.kind - STEP_MINUS;
+    return uint8_t(first_binary_code + binary * 3 + step.right);
+}
+
 // The literal number of a LIT_AT word, false for any other literal.
 bool literal_number(const Value* literal, Plain_number& number) {
     if (!literal)
@@ -82,13 +106,15 @@ Numeric_expression* scan_expression(const Compiled_code& code, size_t first, boo
     size_t index = first;
     while (index < count && step_count < 64) {
         uint32_t op = words[index].op();
-        Numeric_step step{step_kind(op), false, op, Source_pos{0}, nullptr, Plain_number::of_int(0), {}, -1};
+        Numeric_step step{step_kind(op), RIGHT_STACK, 0, op, Source_pos{0}, nullptr, 0.0, {}, -1};
         size_t width;
         if (op == LIT_AT) {
+            Plain_number literal;
             if (index + 2 >= count)
                 break;
-            if (!literal_number(words[index + 2].literal, step.literal))
+            if (!literal_number(words[index + 2].literal, literal))
                 break;
+            step.literal = literal.as_double;
             step.position = words[index + 1].position();
             ++depth;
             width = 3;
@@ -129,19 +155,35 @@ Numeric_expression* scan_expression(const Compiled_code& code, size_t first, boo
     }
     if (!best_steps)
         return nullptr;
-    // A literal right before a binary operator becomes its right operand.
+    Numeric_expression* expression = new Numeric_expression();
+    expression->lone_read = best_steps == 1;
+    expression->result_kind = result_kind(steps[best_steps - 1].kind);
+    expression->last_name = nullptr;
+    for (uint32_t i = 0; i < best_steps; ++i) {
+        if (steps[i].kind == STEP_READ)
+            expression->last_name = steps[i].name;
+        if (steps[i].kind == STEP_READ || steps[i].kind == STEP_LITERAL)
+            expression->last_position = steps[i].position;
+    }
+    // A literal or a read right before a binary operator is its right
+    // operand, and becomes part of its step.
     uint32_t merged = 0;
     for (uint32_t i = 0; i < best_steps; ++i) {
-        if (steps[i].kind == STEP_LITERAL && i + 1 < best_steps && is_binary_numeric(steps[i + 1].op)) {
-            steps[i + 1].literal_right = true;
-            steps[i + 1].literal = steps[i].literal;
-            steps[i + 1].position = steps[i].position;
+        Numeric_step& step = steps[i];
+        if ((step.kind == STEP_LITERAL || step.kind == STEP_READ) && i + 1 < best_steps &&
+            is_binary_numeric(steps[i + 1].op)) {
+            Numeric_step& binary = steps[i + 1];
+            binary.right = step.kind == STEP_LITERAL ? RIGHT_LITERAL : RIGHT_READ;
+            binary.literal = step.literal;
+            binary.position = step.position;
+            binary.name = step.name;
             continue;
         }
-        steps[merged++] = steps[i];
+        steps[merged++] = step;
     }
     best_steps = merged;
-    Numeric_expression* expression = new Numeric_expression();
+    for (uint32_t i = 0; i < best_steps; ++i)
+        steps[i].code = step_code(steps[i]);
     expression->first = (uint32_t)first;
     expression->end = (uint32_t)best_end;
     expression->step_count = best_steps;
@@ -182,19 +224,23 @@ bool number_value(const Value& value, Plain_number& number) {
     return false;
 }
 
+// The value a variable read of step finds without a lookup by name: the
+// static field its cache holds, else the local at its hint (the lookup runs
+// and sets the hint when the local is not there); null when neither.
+[[gnu::always_inline]] inline Value* quick_variable(VMethodFrame& frame, const Numeric_step& step) {
+    if (Accessor_pair* field = step.field.find(frame, *step.name))
+        return field->value;
+    return frame.peek_local(*step.name, step.local_hint);
+}
+
 // Reads a variable as the executor's FETCH_READ_CTX does when the read
 // context is a method frame: its local, else its self's element; a number
-// or a code junction that evaluates to one without running code.
-bool read_number(Request& request, VMethodFrame& frame, const Numeric_step& step, Plain_number& number) {
-    const String& name = *step.name;
-    Value* value;
-    if (Accessor_pair* field = step.field.find(frame, name)) {
-        value = field->value;
-    } else {
-        value = frame.peek_local(name, step.local_hint);
-        if (!value)
-            value = frame.self().read_element(name);
-    }
+// or a code junction that evaluates to one without running code. value is
+// what quick_variable found.
+bool read_number(Request& request, VMethodFrame& frame, const Numeric_step& step, Value* value,
+                 Plain_number& number) {
+    if (!value)
+        value = frame.self().read_element(*step.name);
     if (!value)
         return false;
     if (number_value(*value, number))
@@ -207,6 +253,39 @@ bool read_number(Request& request, VMethodFrame& frame, const Numeric_step& step
         return false;
     return evaluate_prepared_closure(request, *junction->code(), junction->read_context(), junction->method_frame(),
                                      number);
+}
+
+// read_double for a variable that holds no number: read the whole way,
+// with the trace name and position of the read set first, since that may
+// raise.
+[[gnu::noinline]] bool read_double_slowly(Request& request, VMethodFrame& frame, const Numeric_step& step,
+                                          Value* value, double& result, const String*& name, Source_pos& position) {
+    name = step.name;
+    position = step.position;
+    Plain_number number;
+    if (!read_number(request, frame, step, value, number))
+        return false;
+    result = number.as_double;
+    return true;
+}
+
+// A variable read of an expression computed on doubles: a number held by
+// the variable is taken at once, anything else read_double_slowly reads.
+[[gnu::always_inline]] inline bool read_double(Request& request, VMethodFrame& frame, const Numeric_step& step,
+                                               double& result, const String*& name, Source_pos& position) {
+    Value* value = quick_variable(frame, step);
+    if (value) {
+        const char* type = value->type_name();
+        if (type == double_type_name) {
+            result = static_cast<const VDouble*>(value)->value();
+            return true;
+        }
+        if (type == int_type_name) {
+            result = static_cast<const VInt*>(value)->value();
+            return true;
+        }
+    }
+    return read_double_slowly(request, frame, step, value, result, name, position);
 }
 
 // Whether name is one of names.
@@ -233,16 +312,17 @@ bool never_local(const Method& method, const String& name) {
     owner = &frame.self();
     pair = nullptr;
     VClass* self_class = dynamic_cast<VClass*>(&frame.self());
-    ruled_out = !self_class || !never_local(frame.method(), name);
-    if (ruled_out)
+    if (!self_class || !never_local(frame.method(), name))
         return nullptr;
     Accessor_pair* found = self_class->property_table()->get(name.chars());
     if (found && !found->has_accessor())
         pair = found;
+    else
+        method = nullptr;  // no field yet, or a property: ask again next time
     return pair;
 }
 
-int Plain_number::double_to_int() const { return VDouble(as_double).to_int(); }
+int Plain_number::double_to_int() const { return VDouble::int_of(as_double); }
 
 Value& Plain_number::boxed() const {
     switch (kind) {
@@ -284,82 +364,106 @@ const Prepared_code* Prepared_code::prepare(const Compiled_code& code) {
     return prepared;
 }
 
+// The evaluator jumps from step to step by each step's code (see
+// step_code): a binary operator's three forms each have a label of their
+// own, so a step costs one jump.
 bool run_numeric_expression(Request& request, const Numeric_expression& expression, VMethodFrame& frame,
                             Plain_number& result, const String*& name, Source_pos& position) {
-    // One slot below the stack, so that the top is addressable when empty.
-    Plain_number slots[depth_limit + 1];
-    Plain_number* stack = slots + 1;
-    int top = 0;
     const Numeric_step* step = expression.steps;
-    const Numeric_step* end = step + expression.step_count;
-    for (; step < end; ++step) {
-        Plain_number& x = stack[top - 1];
-        switch (step->kind) {
-        case STEP_LITERAL:
-            position = step->position;
-            stack[top++] = step->literal;
-            continue;
-        case STEP_READ:
-            position = step->position;
-            name = step->name;
-            if (!read_number(request, frame, *step, stack[top]))
-                return false;
-            ++top;
-            continue;
-        case STEP_NEGATE:
-            x = Plain_number::of_double(-x.to_double());
-            continue;
-        case STEP_BITNOT:
-            x = Plain_number::of_double((double)~x.to_int());
-            continue;
-        case STEP_LNOT:
-            x = Plain_number::of_bool(!x.to_bool());
-            continue;
-        default:
-            break;
-        }
-        // The right operand: the literal merged into the step, else the top.
-        const Plain_number* operand = &step->literal;
-        if (step->literal_right)
-            position = step->position;
-        else
-            operand = &stack[--top];
-        const Plain_number& right = *operand;
-        Plain_number& left = stack[top - 1];
-        switch (step->kind) {
-        case STEP_MINUS:
-            left = Plain_number::of_double(double_value(MINUS, left.to_double(), right.to_double()));
-            continue;
-        case STEP_PLUS:
-            left = Plain_number::of_double(double_value(PLUS, left.to_double(), right.to_double()));
-            continue;
-        case STEP_TIMES:
-            left = Plain_number::of_double(double_value(TIMES, left.to_double(), right.to_double()));
-            continue;
-        case STEP_DIVIDE:
-        case STEP_REMAINDER:
-            // The generic operator raises "number.zerodivision".
-            if (right.to_double() == 0)
-                return false;
-            left = Plain_number::of_double(
-                double_value(step->kind == STEP_DIVIDE ? DIVIDE : REMAINDER, left.to_double(), right.to_double()));
-            continue;
-        case STEP_INT_OPERATOR: {
-            int r = right.to_int();
-            if (step->op == IDIVIDE && r == 0)
-                return false;
-            left = Plain_number::of_int(int_value(Operation(step->op), left.to_int(), r));
-            continue;
-        }
-        case STEP_LXOR:
-            left = Plain_number::of_bool(left.to_bool() != right.to_bool());
-            continue;
-        default:
-            left = Plain_number::of_bool(number_comparison(Operation(step->op), left.to_double(), right.to_double()));
-            continue;
-        }
+    if (expression.lone_read) {
+        name = step->name;
+        position = step->position;
+        if (!read_number(request, frame, *step, quick_variable(frame, *step), result))
+            return false;
+        return prepared_guards_hold();
     }
-    result = stack[0];
+#define ZV_BINARY_LABELS(label) &&label##_stack, &&label##_literal, &&label##_read
+    static const void* const targets[] = {
+        &&literal, &&read, &&negate, &&bitnot, &&lnot,
+        ZV_BINARY_LABELS(minus), ZV_BINARY_LABELS(plus), ZV_BINARY_LABELS(times), ZV_BINARY_LABELS(divide),
+        ZV_BINARY_LABELS(remainder), ZV_BINARY_LABELS(int_operator), ZV_BINARY_LABELS(lxor),
+        ZV_BINARY_LABELS(less), ZV_BINARY_LABELS(greater), ZV_BINARY_LABELS(less_or_equal),
+        ZV_BINARY_LABELS(greater_or_equal), ZV_BINARY_LABELS(equal), ZV_BINARY_LABELS(not_equal)};
+#undef ZV_BINARY_LABELS
+    // One slot below the stack, so that the top is addressable when empty.
+    double slots[depth_limit + 1];
+    double* top = slots + 1;
+    const Numeric_step* end = step + expression.step_count;
+#define ZV_NEXT()                         \
+    do {                                  \
+        if (++step == end)                \
+            goto done;                    \
+        goto* targets[step->code];        \
+    } while (0)
+// The three forms of a binary operator: compute sets left from left and
+// right, or returns false when a guard fails.
+#define ZV_BINARY(label, compute)                                                          \
+    label##_stack : {                                                                      \
+        double right = *--top;                                                             \
+        double& left = top[-1];                                                            \
+        compute;                                                                           \
+        ZV_NEXT();                                                                         \
+    }                                                                                      \
+    label##_literal : {                                                                    \
+        double right = step->literal;                                                      \
+        double& left = top[-1];                                                            \
+        compute;                                                                           \
+        ZV_NEXT();                                                                         \
+    }                                                                                      \
+    label##_read : {                                                                       \
+        double right;                                                                      \
+        if (!read_double(request, frame, *step, right, name, position))                    \
+            return false;                                                                  \
+        double& left = top[-1];                                                            \
+        compute;                                                                           \
+        ZV_NEXT();                                                                         \
+    }
+    goto* targets[step->code];
+literal:
+    *top++ = step->literal;
+    ZV_NEXT();
+read:
+    if (!read_double(request, frame, *step, *top, name, position))
+        return false;
+    ++top;
+    ZV_NEXT();
+negate:
+    top[-1] = -top[-1];
+    ZV_NEXT();
+bitnot:
+    top[-1] = (double)~VDouble::int_of(top[-1]);
+    ZV_NEXT();
+lnot:
+    top[-1] = top[-1] == 0;
+    ZV_NEXT();
+    ZV_BINARY(minus, left = left - right)
+    ZV_BINARY(plus, left = left + right)
+    ZV_BINARY(times, left = left * right)
+    // Division and remainder by zero: the generic operator raises
+    // "number.zerodivision".
+    ZV_BINARY(divide, if (right == 0) return false; left = left / right)
+    ZV_BINARY(remainder, if (right == 0) return false; left = remainder_of(left, right))
+    ZV_BINARY(int_operator, int r = VDouble::int_of(right); if (step->op == IDIVIDE && r == 0) return false;
+              left = int_value(Operation(step->op), VDouble::int_of(left), r))
+    ZV_BINARY(lxor, left = (left != 0) != (right != 0))
+    ZV_BINARY(less, left = left < right)
+    ZV_BINARY(greater, left = left > right)
+    ZV_BINARY(less_or_equal, left = left <= right)
+    ZV_BINARY(greater_or_equal, left = left >= right)
+    ZV_BINARY(equal, left = left == right)
+    ZV_BINARY(not_equal, left = left != right)
+#undef ZV_BINARY
+#undef ZV_NEXT
+done:
+    if (expression.last_name)
+        name = expression.last_name;
+    position = expression.last_position;
+    double value = slots[1];
+    switch (expression.result_kind) {
+    case Plain_number::INT: result = Plain_number::of_int((int32_t)value); break;
+    case Plain_number::BOOL: result = Plain_number::of_bool(value != 0); break;
+    default: result = Plain_number::of_double(value); break;
+    }
     return prepared_guards_hold();
 }
 

@@ -40,16 +40,15 @@ class Request;
 // Where a variable name of prepared code was found last as a static field
 // of the frame's self, a script class: the method whose frames can never
 // have a local of that name, the class, and the field's pair. A pair
-// without accessors is never replaced nor given any later, so it stays the
-// field while the method and the self are the same and the pair still has
-// no accessor.
+// without accessors is never replaced nor given any later (a property of
+// that name refuses), so it stays the field while the method and the self
+// are the same.
 struct Field_cache {
     const Method* method;
     const Value* owner;
-    Accessor_pair* pair;
-    // Without a pair: whether the method and self rule such a field out for
+    // Null with a method: the method and self rule such a field out for
     // good (the name can be a local there, or self is no script class).
-    bool ruled_out;
+    Accessor_pair* pair;
 
     // The pair a read or store of name in frame reaches, when it is such a
     // field; else null, and the read or store goes the whole way.
@@ -104,17 +103,29 @@ enum Numeric_step_kind : uint8_t {
     STEP_COMPARISON
 };
 
+// Where a binary operator takes its right operand from: the number its
+// operand steps left on top, or a literal or a variable read merged into the
+// operator's step (the word right before the operator).
+enum Right_operand : uint8_t { RIGHT_STACK, RIGHT_LITERAL, RIGHT_READ };
+
 // One step of a numeric expression: a number literal (LIT_AT), a variable
-// read (FETCH_READ_CTX) or an operator (its opcode).
+// read (FETCH_READ_CTX) or an operator (its opcode). The steps compute on
+// doubles: every operator's result kind is fixed by the operator, and ints
+// and bools are exact as doubles.
 struct Numeric_step {
     Numeric_step_kind kind;
-    // Binary operators: the right operand is the literal (and position) of
-    // the LIT_AT before the operator, merged into this step.
-    bool literal_right;
+    Right_operand right;
+    // What the evaluator jumps to: the kind, for comparisons the operator
+    // too, and for binary operators the right operand's form.
+    uint8_t code;
     uint32_t op;
+    // Literals and reads, and operators with such a right operand: the
+    // position of its word.
     Source_pos position;
+    // Reads, and operators whose right operand is a read.
     const String* name;
-    Plain_number literal;
+    // Literals, and operators whose right operand is a literal.
+    double literal;
     // Reads: the field the name was found as, and the inline place of the
     // local it was found as (VMethodFrame::peek_local).
     mutable Field_cache field;
@@ -122,14 +133,24 @@ struct Numeric_step {
 };
 
 // The words [first, end) of a code array that compute one number: at least
-// one operator over literals and variables of the read context. When the
-// expression is stored into a frame variable (STORE_FRAME_EXPR) the store is
-// part of it and end is past the store.
+// one operator over literals and variables of the read context, or one
+// variable read that a store or a whole (...) takes. When the expression is
+// stored into a frame variable (STORE_FRAME_EXPR) the store is part of it
+// and end is past the store.
 struct Numeric_expression : public ZV_Allocated {
     uint32_t first;
     uint32_t end;
     uint32_t step_count;
     Numeric_step* steps;
+    // The kind of the result: that of the last operator; a lone read keeps
+    // the kind of the number it reads.
+    Plain_number::Kind result_kind;
+    bool lone_read;
+    // The trace name and position the words leave once they ran: those of
+    // the last read (null: no read, the name stays) and of the last
+    // positioned word.
+    const String* last_name;
+    Source_pos last_position;
     // The STORE_FRAME_EXPR that takes the result, null name when another
     // operation does.
     const String* store_name;
@@ -169,13 +190,11 @@ private:
     bool values_only_ = false;
 };
 
+// A field found, or ruled out, stays so while the method and self are the
+// same: fill leaves method null when neither holds yet.
 inline Accessor_pair* Field_cache::find(VMethodFrame& frame, const String& name) {
-    if (method == &frame.method() && owner == &frame.self()) {
-        if (pair && !pair->has_accessor())
-            return pair;
-        if (!pair && ruled_out)
-            return nullptr;
-    }
+    if (method == &frame.method() && owner == &frame.self())
+        return pair;
     return fill(frame, name);
 }
 
