@@ -16,6 +16,10 @@ struct Accessor_pair : public ZV_Allocated {
     Method* getter = nullptr;
     Method* setter = nullptr;
     Value* value = nullptr;
+    // Whether value is a number that prepared code stored and nothing else
+    // holds yet: every read that hands the value on clears it, and while it
+    // is set the next such store may change or free the number.
+    bool value_owned = false;
 
     bool has_accessor() const { return getter || setter; }
 };

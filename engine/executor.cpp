@@ -243,6 +243,26 @@ void push_prepared_result(Request& request, const Plain_number& number, Fresh_nu
     request.stack().push(&value);
 }
 
+// A number stored into a static field. The field owns a number it was
+// given this way until a read hands it on: a number it owns is changed in
+// place or freed, since nothing else can see it.
+void store_number_in_field(Accessor_pair& field, const Plain_number& number) {
+    if (field.value_owned) {
+        Value& old = *field.value;
+        if (number.kind == Plain_number::DOUBLE && VDouble::is(old)) {
+            static_cast<VDouble&>(old).set_value(number.as_double);
+            return;
+        }
+        if (number.kind == Plain_number::INT && VInt::is(old)) {
+            static_cast<VInt&>(old).set_value(number.as_int);
+            return;
+        }
+        delete &old;
+    }
+    field.value = &number.boxed();
+    field.value_owned = number.kind != Plain_number::BOOL;
+}
+
 // The STORE_FRAME_EXPR after a numeric expression, as
 // store_frame_expression runs it on the pushed result.
 void store_prepared_result(Request& request, const Numeric_expression& expression, const Plain_number& number,
@@ -250,13 +270,13 @@ void store_prepared_result(Request& request, const Numeric_expression& expressio
     position = expression.store_position;
     name = expression.store_name;
     request.write_context()->set_in_expression(false);
-    Value& value = number.boxed();
     VMethodFrame& frame = *request.method_frame();
     // A static field of self is stored as VClass stores it.
     if (Accessor_pair* field = expression.store_field.find(frame, *name)) {
-        field->value = &value;
+        store_number_in_field(*field, number);
         return;
     }
+    Value& value = number.boxed();
     if (number.kind != Plain_number::BOOL && frame.store_owned(*name, value, expression.store_hint))
         return;
     request.write_element(frame, *name, &value);

@@ -34,8 +34,10 @@ Value* VClass::as_type(const char* type) {
 HashStringValue* VClass::fields_hash() {
     HashStringValue* fields = new HashStringValue();
     properties_.for_each([fields](CORD key, Accessor_pair* pair) {
-        if (pair->value)
+        if (pair->value) {
+            pair->value_owned = false;
             fields->put(String::Chars(key), pair->value);
+        }
     });
     return fields;
 }
@@ -44,8 +46,10 @@ Value* VClass::read_element_for(Value& self, const String& name) {
     if (Accessor_pair* pair = properties_.get(name.chars())) {
         if (pair->getter)
             return new_accessor_junction(self, *pair->getter, nullptr, true);
-        if (!pair->setter)
+        if (!pair->setter) {
+            pair->value_owned = false;
             return pair->value;
+        }
         throw Exception("zorvel.runtime", &name, "this property has no getter method (@GET_%s[])", name.flatten());
     }
     if (Value* element = VStateless_class::read_element_for(self, name))
@@ -63,6 +67,7 @@ Element_store VClass::write_element_for(Value& self, const String& name, Value* 
             throw Exception("zorvel.runtime", &name, "this property has no setter method (@SET_%s[value])",
                             name.flatten());
         pair->value = value;
+        pair->value_owned = false;
         return Element_store::stored();
     }
     if (replace_only)
@@ -112,6 +117,7 @@ Accessor_pair& VClass::property_for(const String& name) {
                         "property can not be created, already exists field (%s) with that name",
                         pair->value ? pair->value->type_name() : "unknown");
     Accessor_pair* own = pair ? new Accessor_pair(*pair) : new Accessor_pair();
+    own->value_owned = false;
     properties_.put(name.chars(), own);
     return *own;
 }
