@@ -329,24 +329,36 @@ void Fresh_numbers::give_back(VMethodFrame& lender, const Value* value) { lender
 
 bool run_prepared_statement(Request& request, const Compiled_code& code) {
     const Prepared_code* prepared = prepared_if_made(code);
-    const Numeric_expression* statement = prepared ? prepared->whole_statement() : nullptr;
+    size_t count = prepared ? prepared->leading_statement_count() : 0;
     VMethodFrame* frame = request.method_frame();
-    if (!statement || !frame || static_cast<Value*>(frame) != request.read_context())
+    if (!count || !frame || static_cast<Value*>(frame) != request.read_context())
         return false;
-    // ENTER_EXPR, then the expression and its store, as in the loop.
-    request.write_context()->set_in_expression(true);
+    const Numeric_expression* const* statements = prepared->leading_statements();
     const String* name = nullptr;
     Source_pos position{0};
+    size_t index = 0;
     try {
-        Plain_number number;
-        if (!run_numeric_expression(request, *statement, *frame, number, name, position))
-            return false;
-        store_prepared_result(request, *statement, number, name, position);
+        for (; index < count; ++index) {
+            // ENTER_EXPR, then the expression and its store, as in the loop.
+            const Numeric_expression& statement = *statements[index];
+            request.write_context()->set_in_expression(true);
+            Plain_number number;
+            if (!run_numeric_expression(request, statement, *frame, number, name, position))
+                break;
+            store_prepared_result(request, statement, number, name, position);
+        }
     } catch (const Exception&) {
         if (name)
             request.trace().push(name, position);
         throw;
     }
+    if (index == 0)
+        return false;
+    // The words after the statements run, from the ENTER_EXPR of the one
+    // whose guards failed.
+    size_t next = index < count ? statements[index]->first - 1 : statements[count - 1]->end;
+    if (next < code.count())
+        request.run_code_from(code, next, name, position);
     return true;
 }
 
@@ -550,12 +562,10 @@ unsigned method_file_number(const Compiled_code* code) {
 // The loop. Each case reads its operand words; the position and name of
 // the last operation that read them go into the trace when an exception
 // leaves the array.
-void Request::run_code(const Compiled_code& code) {
+void Request::run_code_from(const Compiled_code& code, size_t start, const String* name, Source_pos position) {
     const Code_word* words = code.begin();
     const Code_word* end = code.end();
-    const Code_word* word = words;
-    Source_pos position = Source_pos{0};
-    const String* name = nullptr;
+    const Code_word* word = words + start;
     Value_stack& stack = stack_;
     Fresh_numbers fresh;
     const Prepared_code* prepared = prepared_for_run(code);

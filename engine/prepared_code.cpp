@@ -337,6 +337,8 @@ const Prepared_code* Prepared_code::prepare(const Compiled_code& code) {
     const Code_word* words = code.begin();
     size_t count = code.count();
     size_t index = 0;
+    // Where the leading numeric statements end so far.
+    size_t leading_end = 0;
     prepared->values_only_ = true;
     while (index < count) {
         uint32_t op = words[index].op();
@@ -354,8 +356,13 @@ const Prepared_code* Prepared_code::prepare(const Compiled_code& code) {
                 if (index == 0 && !expression->store_name && expression->end + 1 == count &&
                     words[expression->end].op() == EMIT_EXPR)
                     prepared->whole_ = expression;
-                if (index == 0 && expression->store_name && expression->end == count)
-                    prepared->statement_ = expression;
+                // Statements so far from the first word, and this one next.
+                if (expression->store_name && index == leading_end) {
+                    if (!prepared->leading_)
+                        prepared->leading_ = safe_malloc_array<const Numeric_expression*>(count / 4 + 1);
+                    prepared->leading_[prepared->leading_count_++] = expression;
+                    leading_end = expression->end;
+                }
             }
         }
         Operand_kind kinds[5];

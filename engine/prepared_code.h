@@ -170,10 +170,11 @@ public:
     // EMIT_EXPR (a condition or an expression passed as code): that
     // expression, else null.
     const Numeric_expression* whole_expression() const { return whole_; }
-    // When the whole array is one numeric statement (ENTER_EXPR, a numeric
-    // expression and the STORE_FRAME_EXPR of its result, as the body of many
-    // a loop): that expression, else null.
-    const Numeric_expression* whole_statement() const { return statement_; }
+    // The numeric statements the array begins with, one right after the
+    // other from its first word (each ENTER_EXPR, a numeric expression and
+    // the STORE_FRAME_EXPR of its result, as the bodies of many loops).
+    const Numeric_expression* const* leading_statements() const { return leading_; }
+    size_t leading_statement_count() const { return leading_count_; }
     // Whether every operation pushes a value it takes from its own words
     // (LIT_AT, LIT, MAKE_CODE_CLOSURE, MAKE_EXPR_CLOSURE), as the parameter
     // lists of most calls do: such code cannot fail and names nothing.
@@ -186,7 +187,8 @@ private:
     const Numeric_expression** expressions_ = nullptr;
     size_t count_ = 0;
     const Numeric_expression* whole_ = nullptr;
-    const Numeric_expression* statement_ = nullptr;
+    const Numeric_expression** leading_ = nullptr;
+    size_t leading_count_ = 0;
     bool values_only_ = false;
 };
 

@@ -250,7 +250,10 @@ public:
     const String* method_file(const Method& method) const;
 
     // The executor: runs code from its first word to its last.
-    void run_code(const Compiled_code& code);
+    void run_code(const Compiled_code& code) { run_code_from(code, 0, nullptr, Source_pos{0}); }
+    // Runs code from the word at index start on, as if the words before it
+    // had run and left name and position as the trace's.
+    void run_code_from(const Compiled_code& code, size_t start, const String* name, Source_pos position);
     // run_code under the recursion guard.
     void run_code_guarded(const Compiled_code& code);
     // Counts one nested run; the 1000th raises "call canceled - endless
