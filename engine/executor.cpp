@@ -352,11 +352,9 @@ bool run_prepared_statement(Request& request, const Compiled_code& code) {
             request.trace().push(name, position);
         throw;
     }
-    if (index == 0)
-        return false;
-    // The words after the statements run, from the ENTER_EXPR of the one
-    // whose guards failed.
-    size_t next = index < count ? statements[index]->first - 1 : statements[count - 1]->end;
+    // The words after the statements run, from the expression whose guards
+    // failed: its ENTER_EXPR has set the write context in expression.
+    size_t next = index < count ? statements[index]->first : statements[count - 1]->end;
     if (next < code.count())
         request.run_code_from(code, next, name, position);
     return true;

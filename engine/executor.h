@@ -103,10 +103,10 @@ Value* lone_read_number(const Compiled_code& code, Value* read_context);
 // the number, noted as last_fresh_expression_value.
 Value& copy_lone_read_number(Value& read_context, Value& number);
 // Runs code as Request::run_code would when its prepared form begins with
-// numeric statements over the current read context, a method frame, and the
-// first one's guards hold: the statements on plain numbers, then the rest
-// of the words, from the first statement whose guards fail, in run_code.
-// False, with nothing done that run_code would not do the same way,
+// numeric statements over the current read context, a method frame: the
+// statements on plain numbers, then the rest of the words, from the
+// expression of the first statement whose guards fail, in run_code (which
+// does not try that expression a second time). False, with nothing done,
 // otherwise. Raises what run_code raises, with its trace entry.
 bool run_prepared_statement(Request& request, const Compiled_code& code);
 // AND_THEN and OR_ELSE: pop the right code, then left.
