@@ -15,6 +15,7 @@
 #include "engine/prepared_code.h"
 #include "engine/request.h"
 #include "engine/stateless_class.h"
+#include "engine/vobject.h"
 #include "engine/wwrapper.h"
 
 namespace {
@@ -277,6 +278,12 @@ void store_prepared_result(Request& request, const Numeric_expression& expressio
         return;
     }
     Value& value = number.boxed();
+    // A field of a script object, as VObject stores it.
+    if (VObject* object = expression.store_object_field.find(frame, *name))
+        if (!(object->flags() & VObject::default_setter_on)) {
+            object->fields_hash()->put(name->chars(), &value);
+            return;
+        }
     if (number.kind != Plain_number::BOOL && frame.store_owned(*name, value, expression.store_hint))
         return;
     request.write_element(frame, *name, &value);

@@ -14,6 +14,7 @@
 #include "engine/number_operators.h"
 #include "engine/request.h"
 #include "engine/vclass.h"
+#include "engine/vobject.h"
 
 namespace {
 
@@ -193,6 +194,7 @@ Numeric_expression* scan_expression(const Compiled_code& code, size_t first, boo
     expression->store_name = nullptr;
     expression->store_position = Source_pos{0};
     expression->store_field = {};
+    expression->store_object_field = {};
     expression->store_hint = -1;
     if (best_end + 2 < count && words[best_end].op() == STORE_FRAME_EXPR) {
         const Value* literal = words[best_end + 2].literal;
@@ -320,6 +322,19 @@ bool never_local(const Method& method, const String& name) {
     else
         method = nullptr;  // no field yet, or a property: ask again next time
     return pair;
+}
+
+[[gnu::noinline]] VObject* Object_field_cache::fill(VMethodFrame& frame, const String& name) {
+    method = &frame.method();
+    owner = &frame.self();
+    epoch = VClass::properties_epoch();
+    object = dynamic_cast<VObject*>(&frame.self());
+    if (object) {
+        Property_table* properties = object->class_of()->property_table();
+        if (!never_local(frame.method(), name) || !properties || properties->get(name.chars()))
+            object = nullptr;
+    }
+    return object;
 }
 
 int Plain_number::double_to_int() const { return VDouble::int_of(as_double); }

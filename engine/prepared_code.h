@@ -26,6 +26,7 @@
 #include "engine/accessor.h"
 #include "engine/compiled_code.h"
 #include "engine/method_frame.h"
+#include "engine/vclass.h"
 
 #ifndef ZORVEL_PREPARED
 #define ZORVEL_PREPARED 1
@@ -36,6 +37,7 @@
 
 class Method;
 class Request;
+class VObject;
 
 // Where a variable name of prepared code was found last as a static field
 // of the frame's self, a script class: the method whose frames can never
@@ -57,6 +59,31 @@ struct Field_cache {
 private:
     // Looks the name up again and remembers what it found.
     Accessor_pair* fill(VMethodFrame& frame, const String& name);
+};
+
+// Where a store of a variable name of prepared code went last as a field of
+// the frame's self, a script object: the method whose frames can never have
+// a local of that name, the object, and the property epoch under which the
+// object's class had no property of that name. While all three are the
+// same, such a store is a plain store into the object's fields, unless the
+// object's default setter is on.
+struct Object_field_cache {
+    const Method* method;
+    const Value* owner;
+    unsigned epoch;
+    // Null with a method: the method and self rule such a store out.
+    VObject* object;
+
+    // The object whose fields a store of name in frame reaches, when it is
+    // such a field; else null, and the store goes the whole way.
+    VObject* find(VMethodFrame& frame, const String& name) {
+        if (method == &frame.method() && owner == &frame.self() && epoch == VClass::properties_epoch())
+            return object;
+        return fill(frame, name);
+    }
+
+private:
+    VObject* fill(VMethodFrame& frame, const String& name);
 };
 
 // A number while nothing can see it: an int, a double or a bool, which
@@ -156,6 +183,7 @@ struct Numeric_expression : public ZV_Allocated {
     const String* store_name;
     Source_pos store_position;
     mutable Field_cache store_field;
+    mutable Object_field_cache store_object_field;
     mutable int store_hint;
 };
 

@@ -79,6 +79,7 @@ Element_store VClass::write_element_for(Value& self, const String& name, Value* 
 // The new pair goes to every descendant that has no property of that name,
 // so that they all share one static value with this class.
 void VClass::add_static_field(const String& name, Value* value) {
+    ++properties_epoch_;
     Accessor_pair* pair = new Accessor_pair();
     pair->value = value;
     properties_.put(name.chars(), pair);
@@ -116,6 +117,7 @@ Accessor_pair& VClass::property_for(const String& name) {
         throw Exception("zorvel.compile", &name,
                         "property can not be created, already exists field (%s) with that name",
                         pair->value ? pair->value->type_name() : "unknown");
+    ++properties_epoch_;
     Accessor_pair* own = pair ? new Accessor_pair(*pair) : new Accessor_pair();
     own->value_owned = false;
     properties_.put(name.chars(), own);
@@ -130,6 +132,7 @@ void VClass::attach_base(VStateless_class* base) {
     if (!base_properties)
         throw Exception("zorvel.compile", nullptr, "Class %s base class (%s) is not user-defined", name_cstr(),
                         base->name_cstr());
+    ++properties_epoch_;
     base_properties->for_each([this](CORD key, Accessor_pair* pair) {
         String::Chars name(key);
         if (!properties_.get(name))
@@ -138,5 +141,7 @@ void VClass::attach_base(VStateless_class* base) {
 }
 
 Value* VClass::new_instance(Pool&) { return new VObject(*this); }
+
+unsigned VClass::properties_epoch_ = 0;
 
 VClassMAIN::VClassMAIN() : VClass(new String("MAIN", L_CLEAN)) { register_main_operators(*this); }

@@ -37,8 +37,12 @@ public:
     void attach_base(VStateless_class* base) override;
     // A new VObject.
     Value* new_instance(Pool& pool) override;
+    // Moves on whenever a property or static field is filed in any class's
+    // table, so that a cache of what a table lacks knows when to look again.
+    static unsigned properties_epoch() { return properties_epoch_; }
 
 private:
+    static unsigned properties_epoch_;
     Property_table properties_;
 
     // The pair that an accessor of the property is filed in.
