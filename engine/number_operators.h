@@ -42,18 +42,28 @@ inline int int_value(Operation op, int left, int right) {
     }
 }
 
-// fmod, computed in integers when both operands are whole numbers that
-// doubles hold exactly: the same value, zero keeping the dividend's sign.
-inline double remainder_of(double left, double right) {
-    const double exact_limit = 9007199254740992.0;  // 2^53
-    if (left > -exact_limit && left < exact_limit && right > -exact_limit && right < exact_limit) {
+// Doubles hold every integer below this exactly.
+const double exact_integer_limit = 9007199254740992.0;  // 2^53
+
+// remainder_of with a right operand known to be a whole number other than
+// zero and exact as an integer.
+inline double remainder_by_whole_number(double left, double right) {
+    if (left > -exact_integer_limit && left < exact_integer_limit) {
         int64_t l = (int64_t)left;
-        int64_t r = (int64_t)right;
-        if ((double)l == left && (double)r == right) {
-            int64_t remainder = l % r;
+        if ((double)l == left) {
+            int64_t remainder = l % (int64_t)right;
             return remainder != 0 ? (double)remainder : std::copysign(0.0, left);
         }
     }
+    return fmod(left, right);
+}
+
+// fmod, computed in integers when both operands are whole numbers that
+// doubles hold exactly: the same value, zero keeping the dividend's sign.
+// right is not zero.
+inline double remainder_of(double left, double right) {
+    if (right > -exact_integer_limit && right < exact_integer_limit && (double)(int64_t)right == right)
+        return remainder_by_whole_number(left, right);
     return fmod(left, right);
 }
 

@@ -54,12 +54,25 @@ Plain_number::Kind result_kind(Numeric_step_kind kind) {
 }
 
 // The evaluator's jump codes: the leaves and unary operators by kind, then
-// each binary operator (the comparisons one by one) in its three forms.
+// each binary operator (the comparisons one by one) in its three forms, then
+// the remainder by a whole literal, and the end of the steps.
 const uint8_t first_binary_code = STEP_MINUS;
+const uint8_t binary_code_count = 13 * 3;
+const uint8_t remainder_by_whole_code = first_binary_code + binary_code_count;
+const uint8_t end_code = remainder_by_whole_code + 1;
+
+// A literal that a remainder can take as an integer: whole, not zero, and
+// exact as an integer.
+bool whole_divisor(double literal) {
+    return literal != 0 && literal > -exact_integer_limit && literal < exact_integer_limit &&
+           (double)(int64_t)literal == literal;
+}
 
 uint8_t step_code(const Numeric_step& step) {
     if (step.kind < STEP_MINUS)
         return step.kind;
+    if (step.kind == STEP_REMAINDER && step.right == RIGHT_LITERAL && whole_divisor(step.literal))
+        return remainder_by_whole_code;
     unsigned binary = step.kind == STEP_COMPARISON ? STEP_COMPARISON - STEP_MINUS + (step.op - NLT)
                                                    : step.kind - STEP_MINUS;
     return uint8_t(first_binary_code + binary * 3 + step.right);
@@ -188,9 +201,11 @@ Numeric_expression* scan_expression(const Compiled_code& code, size_t first, boo
     expression->first = (uint32_t)first;
     expression->end = (uint32_t)best_end;
     expression->step_count = best_steps;
-    expression->steps = safe_malloc_array<Numeric_step>(best_steps);
+    // One step more, which ends the steps.
+    expression->steps = safe_malloc_array<Numeric_step>(best_steps + 1);
     for (uint32_t i = 0; i < best_steps; ++i)
         expression->steps[i] = steps[i];
+    expression->steps[best_steps] = Numeric_step{STEP_LITERAL, RIGHT_STACK, end_code, 0, Source_pos{0}, nullptr, 0.0, {}, -1};
     expression->store_name = nullptr;
     expression->store_position = Source_pos{0};
     expression->store_field = {};
@@ -405,17 +420,17 @@ bool run_numeric_expression(Request& request, const Numeric_expression& expressi
         ZV_BINARY_LABELS(minus), ZV_BINARY_LABELS(plus), ZV_BINARY_LABELS(times), ZV_BINARY_LABELS(divide),
         ZV_BINARY_LABELS(remainder), ZV_BINARY_LABELS(int_operator), ZV_BINARY_LABELS(lxor),
         ZV_BINARY_LABELS(less), ZV_BINARY_LABELS(greater), ZV_BINARY_LABELS(less_or_equal),
-        ZV_BINARY_LABELS(greater_or_equal), ZV_BINARY_LABELS(equal), ZV_BINARY_LABELS(not_equal)};
+        ZV_BINARY_LABELS(greater_or_equal), ZV_BINARY_LABELS(equal), ZV_BINARY_LABELS(not_equal),
+        &&remainder_by_whole, &&done};
 #undef ZV_BINARY_LABELS
     // One slot below the stack, so that the top is addressable when empty.
     double slots[depth_limit + 1];
     double* top = slots + 1;
-    const Numeric_step* end = step + expression.step_count;
-#define ZV_NEXT()                         \
-    do {                                  \
-        if (++step == end)                \
-            goto done;                    \
-        goto* targets[step->code];        \
+    static_assert(sizeof(targets) / sizeof(targets[0]) == end_code + 1, "a label for every step code");
+#define ZV_NEXT()                  \
+    do {                           \
+        ++step;                    \
+        goto* targets[step->code]; \
     } while (0)
 // The three forms of a binary operator: compute sets left from left and
 // right, or returns false when a guard fails.
@@ -474,6 +489,9 @@ lnot:
     ZV_BINARY(greater_or_equal, left = left >= right)
     ZV_BINARY(equal, left = left == right)
     ZV_BINARY(not_equal, left = left != right)
+remainder_by_whole:
+    top[-1] = remainder_by_whole_number(top[-1], step->literal);
+    ZV_NEXT();
 #undef ZV_BINARY
 #undef ZV_NEXT
 done:
