@@ -250,6 +250,19 @@ bool number_value(const Value& value, Plain_number& number) {
     return frame.peek_local(*step.name, step.local_hint);
 }
 
+// The number a value that is no number itself stands for: a code junction
+// that evaluates to one without running code.
+bool number_of_code(Request& request, Value& value, Plain_number& number) {
+    Junction* junction = value.to_junction();
+    // What Request::evaluate runs for a value read: only expressions passed
+    // as code, alive, without a write context of their own.
+    if (!junction || !junction->is_code() || junction->is_getter() || junction->write_context() ||
+        junction->is_dead())
+        return false;
+    return evaluate_prepared_closure(request, *junction->code(), junction->read_context(), junction->method_frame(),
+                                     number);
+}
+
 // Reads a variable as the executor's FETCH_READ_CTX does when the read
 // context is a method frame: its local, else its self's element; a number
 // or a code junction that evaluates to one without running code. value is
@@ -260,16 +273,7 @@ bool read_number(Request& request, VMethodFrame& frame, const Numeric_step& step
         value = frame.self().read_element(*step.name);
     if (!value)
         return false;
-    if (number_value(*value, number))
-        return true;
-    Junction* junction = value->to_junction();
-    // What Request::evaluate runs for a value read: only expressions passed
-    // as code, alive, without a write context of their own.
-    if (!junction || !junction->is_code() || junction->is_getter() || junction->write_context() ||
-        junction->is_dead())
-        return false;
-    return evaluate_prepared_closure(request, *junction->code(), junction->read_context(), junction->method_frame(),
-                                     number);
+    return number_value(*value, number) || number_of_code(request, *value, number);
 }
 
 // read_double for a variable that holds no number: read the whole way,
@@ -280,7 +284,8 @@ bool read_number(Request& request, VMethodFrame& frame, const Numeric_step& step
     name = step.name;
     position = step.position;
     Plain_number number;
-    if (!read_number(request, frame, step, value, number))
+    // A value found is no number: read_double looked.
+    if (!(value ? number_of_code(request, *value, number) : read_number(request, frame, step, value, number)))
         return false;
     result = number.as_double;
     return true;
