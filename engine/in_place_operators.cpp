@@ -178,6 +178,22 @@ void run_while(Request& request, Junction& junction, const Compiled_code& parame
     run_while_rounds([&] { return condition_holds(request, condition); }, [&] { return run_round(request, body); });
 }
 
+// main_for's store of the counter under name into the frame of the method
+// that calls ^for, made while the native's own frame is current. Only a
+// setter that the store calls can see that frame (as its caller), so a
+// store that reaches none is made here, and one that reaches a setter is
+// made again under a frame standing in for the native's (the first
+// attempt stored nothing and ran nothing).
+void store_counter(Request& request, Junction& junction, VMethodFrame& caller, const String& name, VInt& counter) {
+    if (caller.write_element(name, &counter, false).kind != Element_store::SETTER)
+        return;
+    VMethodFrame native_frame(const_cast<Method&>(*junction.method()), &caller, *junction.self());
+    native_frame.bind_no_params();
+    Contexts_guard guard(request);
+    request.set_contexts(&native_frame, &native_frame, request.write_context());
+    request.write_element(caller, name, &counter);
+}
+
 // main_for's steps for the form: its name cannot fail, its bounds are
 // taken in order, its body is code; the variable goes into the current
 // frame, the frame of the method that calls ^for.
@@ -187,7 +203,9 @@ void run_for(Request& request, Junction& junction, const In_place_parameters& fo
     VMethodFrame& caller = *request.method_frame();
     int from = bound_value(request, forms.for_from);
     int to = bound_value(request, forms.for_to);
-    VInt& counter = start_for_loop(request, caller, *forms.for_name, from, to);
+    check_for_range(from, to);
+    VInt& counter = *new VInt(0);
+    store_counter(request, junction, caller, *forms.for_name, counter);
     run_for_rounds(counter, from, to, [&] { return run_round(request, *forms.for_body); });
 }
 

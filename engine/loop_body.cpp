@@ -4,7 +4,6 @@
 
 #include "core/exception.h"
 #include "engine/call_params.h"
-#include "engine/method_frame.h"
 #include "engine/request.h"
 
 bool Loop_body::run_round() {
@@ -39,10 +38,7 @@ Value* optional_separator(Call_params& params, int index) {
 
 void fail_endless_loop() { throw Exception("zorvel.runtime", nullptr, "endless loop detected"); }
 
-VInt& start_for_loop(Request& request, VMethodFrame& frame, const String& name, int from, int to) {
+void check_for_range(int from, int to) {
     if (int64_t(to) - int64_t(from) > loop_round_limit - 1)
         fail_endless_loop();
-    VInt& counter = *new VInt(0);
-    request.write_element(frame, name, &counter);
-    return counter;
 }

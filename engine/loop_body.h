@@ -64,11 +64,10 @@ void run_while_rounds(Condition condition_holds, Round run_round) {
     }
 }
 
-// The start of ^for once its bounds are known: fails with "endless loop
-// detected" before anything else when to - from allows more rounds than
-// the limit; else stores one int holding 0 under name in frame by the rule
-// of an assignment and returns it, the counter the rounds set.
-VInt& start_for_loop(Request& request, VMethodFrame& frame, const String& name, int from, int to);
+// ^for's range rule, checked once its bounds are known and before anything
+// else: fails with "endless loop detected" when to - from allows more
+// rounds than the limit.
+void check_for_range(int from, int to);
 
 // The rounds of ^for: the counter set to each of from..to in turn, without
 // overflow, before run_round(), true when the round asked for break.

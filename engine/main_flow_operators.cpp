@@ -45,10 +45,12 @@ void main_for(Request& request, Call_params& params) {
     int from = params.to_int(request, 1, "from must be int");
     int to = params.to_int(request, 2, "to must be int");
     Value& body = params.check_junction(3, true, "body must be code");
+    check_for_range(from, to);
     // The variable goes into the frame of the method that called ^for.
     VMethodFrame* frame = request.method_frame();
     VMethodFrame& caller = frame->caller() ? *frame->caller() : *frame;
-    VInt& counter = start_for_loop(request, caller, name, from, to);
+    VInt& counter = *new VInt(0);
+    request.write_element(caller, name, &counter);
     Loop_body loop(request, body, optional_separator(params, 4));
     run_for_rounds(counter, from, to, [&] { return loop.run_round(); });
 }
