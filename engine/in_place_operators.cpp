@@ -27,26 +27,17 @@ class Parameter_values {
 public:
     explicit Parameter_values(const Compiled_code& code) : word_(code.begin()), end_(code.end()) {}
 
+    // The next value, false at the end (or at an operation cut short).
     bool next(Parameter_value& value) {
         if (word_ >= end_)
             return false;
         value.op = word_->op();
-        value.literal = nullptr;
-        value.code = nullptr;
-        switch (value.op) {
-        case LIT_AT:
-            value.literal = word_[2].literal;
-            word_ += 3;
-            break;
-        case LIT:
-            value.literal = word_[1].literal;
-            word_ += 2;
-            break;
-        default:
-            value.code = word_[1].code;
-            word_ += 2;
-            break;
-        }
+        int size = value.op == LIT_AT ? 3 : 2;
+        if (end_ - word_ < size)
+            return false;
+        value.literal = value.op == LIT_AT ? word_[2].literal : value.op == LIT ? word_[1].literal : nullptr;
+        value.code = value.op == MAKE_CODE_CLOSURE || value.op == MAKE_EXPR_CLOSURE ? word_[1].code : nullptr;
+        word_ += size;
         return true;
     }
 
@@ -73,7 +64,7 @@ bool has_if_form(const Compiled_code& parameters) {
             return false;
         ++index;
     }
-    return !(index % 2 == 1 && last_is_expression);
+    return size_t(index) * 2 == parameters.count() && !(index % 2 == 1 && last_is_expression);
 }
 
 // A ^for bound the native takes as it is (a number literal) or evaluates
