@@ -8,8 +8,8 @@
 #include "core/vint.h"
 #include "core/vstring.h"
 #include "engine/accessor.h"
+#include "engine/in_place_operators.h"
 #include "engine/junction.h"
-#include "engine/main_operators.h"
 #include "engine/method.h"
 #include "engine/method_frame.h"
 #include "engine/prepared_code.h"
@@ -121,84 +121,6 @@ void call_without_frame(Request& request, Junction& junction, const Compiled_cod
     stack.set_count(height);
     free_parameter_closures(parameters, values, count, request.write_context()->value());
 }
-
-// ^if whose parameters are all blocks of code, with the bodies as {...}, and
-// ^while(condition){body}: run in place, without the call's frame and
-// without a junction for each block.
-// The blocks would be junctions over the very contexts current now, run
-// through Request::evaluate (conditions, into a wrapper) and
-// Request::evaluate_into_context (bodies, which write where the call
-// writes), so the code of each runs here as it would run there, under the
-// recursion guard as there.
-class In_place_if {
-public:
-    // The blocks of parameters when the call can run in place, else false.
-    bool take(const Compiled_code* parameters) {
-        if (!parameters)
-            return false;
-        const Code_word* word = parameters->begin();
-        const Code_word* end = parameters->end();
-        count_ = 0;
-        while (word < end) {
-            uint32_t op = word->op();
-            if ((op != MAKE_CODE_CLOSURE && op != MAKE_EXPR_CLOSURE) || count_ == capacity || word + 1 >= end)
-                return false;
-            blocks_[count_] = word[1].code;
-            expression_[count_++] = op == MAKE_EXPR_CLOSURE;
-            word += 2;
-        }
-        // A body given as (...) is written as a value: the general call.
-        for (int index = 1; index < count_; index += 2)
-            if (expression_[index])
-                return false;
-        if (count_ % 2 == 1 && expression_[count_ - 1])
-            return false;
-        return true;
-    }
-
-    // For ^while: true when the blocks are a (...) condition and a {...}
-    // body, which run_while_in_place then runs.
-    bool is_while_form() const { return count_ == 2 && expression_[0] && !expression_[1]; }
-    void run_while(Request& request, Junction& junction) {
-        junction.method()->check_param_count(*junction.self(), count_);
-        run_while_in_place(request, *blocks_[0], *blocks_[1], condition_holds);
-    }
-
-    void run(Request& request, Junction& junction) {
-        junction.method()->check_param_count(*junction.self(), count_);
-        int index = 0;
-        for (; index + 1 < count_; index += 2)
-            if (condition_holds(request, *blocks_[index])) {
-                run_body(request, *blocks_[index + 1]);
-                return;
-            }
-        if (index < count_)
-            run_body(request, *blocks_[index]);
-    }
-
-private:
-    static const int capacity = 16;
-    const Compiled_code* blocks_[capacity];
-    bool expression_[capacity];
-    int count_ = 0;
-
-    // A prepared numeric condition is computed without its wrapper.
-    static bool condition_holds(Request& request, const Compiled_code& code) {
-        Plain_number number;
-        if (evaluate_prepared_closure(request, code, request.read_context(), request.method_frame(), number))
-            return number.to_bool();
-        Contexts_guard guard(request);
-        WWrapper wrapper(request.write_context());
-        request.set_contexts(request.method_frame(), request.read_context(), &wrapper);
-        request.run_code_guarded(code);
-        return wrapper.outcome().as_value().to_bool();
-    }
-
-    static void run_body(Request& request, const Compiled_code& code) {
-        Contexts_guard guard(request);
-        request.run_code_guarded(code);
-    }
-};
 
 // Whether value's operand form is a copy made just now: for the executor's
 // own number types.
@@ -437,15 +359,10 @@ bool run_invoke_noting_fresh(Request& request, const Compiled_code* parameters, 
         callee.throw_with_type("is '%s', not a method or junction, can not call it");
     }
     Method& method = const_cast<Method&>(*junction->method());
+    if (emit && method.native && run_operator_in_place(request, *junction, parameters))
+        return false;
     if (emit && method.call_optimization == Method::CO_WITHOUT_FRAME && method.native) {
-        In_place_if in_place;
-        if (method.native == main_if && in_place.take(parameters))
-            in_place.run(request, *junction);
-        else if (ZORVEL_PREPARED && !ZORVEL_ALWAYS_FALL_BACK && method.native == main_while &&
-                 in_place.take(parameters) && in_place.is_while_form())
-            in_place.run_while(request, *junction);
-        else
-            call_without_frame(request, *junction, parameters);
+        call_without_frame(request, *junction, parameters);
         return false;
     }
     VMethodFrame frame(method, request.method_frame(), *junction->self());

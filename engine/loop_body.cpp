@@ -1,7 +1,8 @@
 // One round of a loop body, with the separator written between rounds that
-// produced text.
+// produced text, and the loop rules that are no template.
 #include "engine/loop_body.h"
 
+#include "core/exception.h"
 #include "engine/call_params.h"
 #include "engine/request.h"
 
@@ -29,9 +30,15 @@ bool take_loop_break(Request& request) {
     return skip == Request::SKIP_BREAK;
 }
 
-
 Value* optional_separator(Call_params& params, int index) {
     if (params.count() <= index)
         return nullptr;
     return params.elements()[index];
+}
+
+void fail_endless_loop() { throw Exception("zorvel.runtime", nullptr, "endless loop detected"); }
+
+void check_for_range(int from, int to) {
+    if (int64_t(to) - int64_t(from) > loop_round_limit - 1)
+        fail_endless_loop();
 }

@@ -2,8 +2,6 @@
 // and sleep. Loops count themselves in the request's loop depth, so that
 // break and continue work from any method the body calls; after each body
 // run a loop reads and clears the request's loop-skip code (Loop_body).
-#include <cstdint>
-
 #include "core/exception.h"
 #include "core/file_lock.h"
 #include "core/vint.h"
@@ -13,16 +11,6 @@
 #include "engine/main_operators.h"
 #include "engine/method_frame.h"
 #include "engine/request.h"
-
-namespace {
-
-// A while body runs at most this many times less one; a for loop runs at
-// most this many rounds.
-const int loop_round_limit = 20000;
-
-[[noreturn]] void fail_endless_loop() { throw Exception("zorvel.runtime", nullptr, "endless loop detected"); }
-
-}  // namespace
 
 void main_if(Request& request, Call_params& params) {
     int count = params.count();
@@ -46,31 +34,9 @@ void main_while(Request& request, Call_params& params) {
         params.fail(0, "condition must be number, bool or expression");
     Value& body = params.check_junction(1, true, "body must be code");
     Loop_body loop(request, body, optional_separator(params, 2));
-    for (int rounds = 1;;) {
-        if (!params.as_expression(request, 0, "condition must be number, bool or expression").to_bool())
-            return;
-        if (loop.run_round())
-            return;
-        if (++rounds == loop_round_limit)
-            fail_endless_loop();
-    }
-}
-
-void run_while_in_place(Request& request, const Compiled_code& condition, const Compiled_code& body,
-                        bool (*condition_holds)(Request&, const Compiled_code&)) {
-    Loop_depth_guard depth(request);
-    for (int rounds = 1;;) {
-        if (!condition_holds(request, condition))
-            return;
-        {
-            Contexts_guard guard(request);
-            request.run_code_guarded(body);
-        }
-        if (take_loop_break(request))
-            return;
-        if (++rounds == loop_round_limit)
-            fail_endless_loop();
-    }
+    run_while_rounds(
+        [&] { return params.as_expression(request, 0, "condition must be number, bool or expression").to_bool(); },
+        [&] { return loop.run_round(); });
 }
 
 void main_for(Request& request, Call_params& params) {
@@ -79,20 +45,14 @@ void main_for(Request& request, Call_params& params) {
     int from = params.to_int(request, 1, "from must be int");
     int to = params.to_int(request, 2, "to must be int");
     Value& body = params.check_junction(3, true, "body must be code");
-    if (int64_t(to) - int64_t(from) > loop_round_limit - 1)
-        fail_endless_loop();
+    check_for_range(from, to);
+    // The variable goes into the frame of the method that called ^for.
     VMethodFrame* frame = request.method_frame();
     VMethodFrame& caller = frame->caller() ? *frame->caller() : *frame;
     VInt& counter = *new VInt(0);
     request.write_element(caller, name, &counter);
     Loop_body loop(request, body, optional_separator(params, 4));
-    for (int64_t i = from; i <= to; i++) {
-        // One int object for every round, so a reference the body keeps
-        // sees the later rounds.
-        counter.set_value(int32_t(i));
-        if (loop.run_round())
-            return;
-    }
+    run_for_rounds(counter, from, to, [&] { return loop.run_round(); });
 }
 
 void main_break(Request& request, Call_params&) {

@@ -8,7 +8,6 @@
 #define ZORVEL_ENGINE_MAIN_OPERATORS_H
 
 class Call_params;
-class Compiled_code;
 class Request;
 class VStateless_class;
 
@@ -28,14 +27,6 @@ void main_for(Request& request, Call_params& params);
 void main_switch(Request& request, Call_params& params);
 void main_case(Request& request, Call_params& params);
 void main_sleep(Request& request, Call_params& params);
-
-// ^while(condition){body} run in place of main_while, with the blocks as
-// code of the current contexts in place of junctions over them: the same
-// loop depth, checks, rounds, counts and failures. condition_holds runs one
-// condition as the native's evaluation would; each body runs as
-// evaluate_into_context runs a block that writes where the call writes.
-void run_while_in_place(Request& request, const Compiled_code& condition, const Compiled_code& body,
-                        bool (*condition_holds)(Request&, const Compiled_code&));
 
 // Operators that run other code, catch or connect.
 void main_process(Request& request, Call_params& params);

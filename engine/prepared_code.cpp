@@ -8,6 +8,7 @@
 #include "core/vint.h"
 #include "engine/accessor.h"
 #include "engine/executor.h"
+#include "engine/in_place_operators.h"
 #include "engine/junction.h"
 #include "engine/method.h"
 #include "engine/method_frame.h"
@@ -403,6 +404,8 @@ const Prepared_code* Prepared_code::prepare(const Compiled_code& code) {
         Operand_kind kinds[5];
         index += 1 + operation_operands(op, kinds);
     }
+    if (prepared->values_only_)
+        prepared->in_place_ = in_place_parameters_of(code);
     return prepared;
 }
 

@@ -10,8 +10,9 @@
 // variable reads and numeric operators after ENTER_EXPR, computed on plain
 // numbers with no value made until the result escapes, their variables
 // found through caches of the local's place and of static fields; whether a
-// parameter list only pushes values of its words. The executor's in-place
-// ^if and ^while compute prepared conditions without their wrappers.
+// parameter list only pushes values of its words, and which forms of the
+// in-place operators it has. The in-place ^if, ^while and ^for compute
+// prepared conditions and bounds without their wrappers.
 //
 // Building with ZORVEL_PREPARED=0 leaves prepared code out; building with
 // ZORVEL_ALWAYS_FALL_BACK=1 (tests only) makes every guard fail after the
@@ -38,6 +39,7 @@
 class Method;
 class Request;
 class VObject;
+struct In_place_parameters;
 
 // Where a variable name of prepared code was found last as a static field
 // of the frame's self, a script class: the method whose frames can never
@@ -207,6 +209,9 @@ public:
     // (LIT_AT, LIT, MAKE_CODE_CLOSURE, MAKE_EXPR_CLOSURE), as the parameter
     // lists of most calls do: such code cannot fail and names nothing.
     bool values_only() const { return values_only_; }
+    // How the in-place operators take this code as the parameter list of a
+    // call (engine/in_place_operators.h), null when none of them can.
+    const In_place_parameters* in_place_parameters() const { return in_place_; }
 
     // The prepared form of code, built from its words.
     static const Prepared_code* prepare(const Compiled_code& code);
@@ -218,6 +223,7 @@ private:
     const Numeric_expression** leading_ = nullptr;
     size_t leading_count_ = 0;
     bool values_only_ = false;
+    const In_place_parameters* in_place_ = nullptr;
 };
 
 // A field found, or ruled out, stays so while the method and self are the
