@@ -188,8 +188,9 @@ void store_number_in_field(Accessor_pair& field, const Plain_number& number) {
 
 // The STORE_FRAME_EXPR after a numeric expression, as
 // store_frame_expression runs it on the pushed result.
-void store_prepared_result(Request& request, const Numeric_expression& expression, const Plain_number& number,
-                           const String*& name, Source_pos& position) {
+[[gnu::always_inline]] inline void store_prepared_result(Request& request, const Numeric_expression& expression,
+                                                      const Plain_number& number, const String*& name,
+                                                      Source_pos& position) {
     position = expression.store_position;
     name = expression.store_name;
     request.write_context()->set_in_expression(false);
