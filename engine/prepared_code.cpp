@@ -211,6 +211,8 @@ Numeric_expression* scan_expression(const Compiled_code& code, size_t first, boo
     expression->store_position = Source_pos{0};
     expression->store_field = {};
     expression->store_object_field = {};
+    expression->fields_method = nullptr;
+    expression->fields_owner = nullptr;
     expression->store_hint = -1;
     if (best_end + 2 < count && words[best_end].op() == STORE_FRAME_EXPR) {
         const Value* literal = words[best_end + 2].literal;
@@ -242,12 +244,24 @@ bool number_value(const Value& value, Plain_number& number) {
     return false;
 }
 
+// What one run of an expression knows of where its variables are: whether
+// every read was found as a static field for this frame's method and self
+// (the expression says so), and whether every read so far was.
+struct Variable_places {
+    bool fields_known;
+    bool all_fields;
+};
+
 // The value a variable read of step finds without a lookup by name: the
 // static field its cache holds, else the local at its hint (the lookup runs
 // and sets the hint when the local is not there); null when neither.
-[[gnu::always_inline]] inline Value* quick_variable(VMethodFrame& frame, const Numeric_step& step) {
+[[gnu::always_inline]] inline Value* quick_variable(VMethodFrame& frame, const Numeric_step& step,
+                                                   Variable_places& places) {
+    if (places.fields_known)
+        return step.field.pair->value;
     if (Accessor_pair* field = step.field.find(frame, *step.name))
         return field->value;
+    places.all_fields = false;
     return frame.peek_local(*step.name, step.local_hint);
 }
 
@@ -295,8 +309,9 @@ bool read_number(Request& request, VMethodFrame& frame, const Numeric_step& step
 // A variable read of an expression computed on doubles: a number held by
 // the variable is taken at once, anything else read_double_slowly reads.
 [[gnu::always_inline]] inline bool read_double(Request& request, VMethodFrame& frame, const Numeric_step& step,
-                                               double& result, const String*& name, Source_pos& position) {
-    Value* value = quick_variable(frame, step);
+                                               Variable_places& places, double& result, const String*& name,
+                                               Source_pos& position) {
+    Value* value = quick_variable(frame, step, places);
     if (value) {
         const char* type = value->type_name();
         if (type == double_type_name) {
@@ -418,7 +433,8 @@ bool run_numeric_expression(Request& request, const Numeric_expression& expressi
     if (expression.lone_read) {
         name = step->name;
         position = step->position;
-        if (!read_number(request, frame, *step, quick_variable(frame, *step), result))
+        Variable_places places{false, false};
+        if (!read_number(request, frame, *step, quick_variable(frame, *step, places), result))
             return false;
         return prepared_guards_hold();
     }
@@ -431,6 +447,13 @@ bool run_numeric_expression(Request& request, const Numeric_expression& expressi
         ZV_BINARY_LABELS(greater_or_equal), ZV_BINARY_LABELS(equal), ZV_BINARY_LABELS(not_equal),
         &&remainder_by_whole, &&done};
 #undef ZV_BINARY_LABELS
+    // Once a run found every variable as a static field of this method and
+    // self, later runs take the fields their steps hold at once; a run
+    // that looks them up drops that until it has found them all again.
+    Variable_places places{expression.fields_method == &frame.method() && expression.fields_owner == &frame.self(),
+                           true};
+    if (!places.fields_known)
+        expression.fields_method = nullptr;
     // One slot below the stack, so that the top is addressable when empty.
     double slots[depth_limit + 1];
     double* top = slots + 1;
@@ -457,7 +480,7 @@ bool run_numeric_expression(Request& request, const Numeric_expression& expressi
     }                                                                                      \
     label##_read : {                                                                       \
         double right;                                                                      \
-        if (!read_double(request, frame, *step, right, name, position))                    \
+        if (!read_double(request, frame, *step, places, right, name, position))            \
             return false;                                                                  \
         double& left = top[-1];                                                            \
         compute;                                                                           \
@@ -468,7 +491,7 @@ literal:
     *top++ = step->literal;
     ZV_NEXT();
 read:
-    if (!read_double(request, frame, *step, *top, name, position))
+    if (!read_double(request, frame, *step, places, *top, name, position))
         return false;
     ++top;
     ZV_NEXT();
@@ -503,6 +526,10 @@ remainder_by_whole:
 #undef ZV_BINARY
 #undef ZV_NEXT
 done:
+    if (!places.fields_known && places.all_fields) {
+        expression.fields_method = &frame.method();
+        expression.fields_owner = &frame.self();
+    }
     if (expression.last_name)
         name = expression.last_name;
     position = expression.last_position;

@@ -180,6 +180,10 @@ struct Numeric_expression : public ZV_Allocated {
     // positioned word.
     const String* last_name;
     Source_pos last_position;
+    // The method and self for which every read was found last as a static
+    // field, null when not so.
+    mutable const Method* fields_method;
+    mutable const Value* fields_owner;
     // The STORE_FRAME_EXPR that takes the result, null name when another
     // operation does.
     const String* store_name;
