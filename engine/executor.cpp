@@ -169,7 +169,7 @@ void push_prepared_result(Request& request, const Plain_number& number, Fresh_nu
 // A number stored into a static field. The field owns a number it was
 // given this way until a read hands it on: a number it owns is changed in
 // place or freed, since nothing else can see it.
-void store_number_in_field(Accessor_pair& field, const Plain_number& number) {
+[[gnu::always_inline]] inline void store_number_in_field(Accessor_pair& field, const Plain_number& number) {
     if (field.value_owned) {
         Value& old = *field.value;
         if (number.kind == Plain_number::DOUBLE && VDouble::is(old)) {

@@ -60,7 +60,8 @@ Plain_number::Kind result_kind(Numeric_step_kind kind) {
 const uint8_t first_binary_code = STEP_MINUS;
 const uint8_t binary_code_count = 13 * 3;
 const uint8_t remainder_by_whole_code = first_binary_code + binary_code_count;
-const uint8_t end_code = remainder_by_whole_code + 1;
+const uint8_t int_divide_by_literal_code = remainder_by_whole_code + 1;
+const uint8_t end_code = int_divide_by_literal_code + 1;
 
 // A literal that a remainder can take as an integer: whole, not zero, and
 // exact as an integer.
@@ -74,6 +75,9 @@ uint8_t step_code(const Numeric_step& step) {
         return step.kind;
     if (step.kind == STEP_REMAINDER && step.right == RIGHT_LITERAL && whole_divisor(step.literal))
         return remainder_by_whole_code;
+    if (step.kind == STEP_INT_OPERATOR && step.op == IDIVIDE && step.right == RIGHT_LITERAL &&
+        VDouble::int_of(step.literal) != 0)
+        return int_divide_by_literal_code;
     unsigned binary = step.kind == STEP_COMPARISON ? STEP_COMPARISON - STEP_MINUS + (step.op - NLT)
                                                    : step.kind - STEP_MINUS;
     return uint8_t(first_binary_code + binary * 3 + step.right);
@@ -445,7 +449,7 @@ bool run_numeric_expression(Request& request, const Numeric_expression& expressi
         ZV_BINARY_LABELS(remainder), ZV_BINARY_LABELS(int_operator), ZV_BINARY_LABELS(lxor),
         ZV_BINARY_LABELS(less), ZV_BINARY_LABELS(greater), ZV_BINARY_LABELS(less_or_equal),
         ZV_BINARY_LABELS(greater_or_equal), ZV_BINARY_LABELS(equal), ZV_BINARY_LABELS(not_equal),
-        &&remainder_by_whole, &&done};
+        &&remainder_by_whole, &&int_divide_by_literal, &&done};
 #undef ZV_BINARY_LABELS
     // Once a run found every variable as a static field of this method and
     // self, later runs take the fields their steps hold at once; a run
@@ -522,6 +526,9 @@ lnot:
     ZV_BINARY(not_equal, left = left != right)
 remainder_by_whole:
     top[-1] = remainder_by_whole_number(top[-1], step->literal);
+    ZV_NEXT();
+int_divide_by_literal:
+    top[-1] = int_quotient(VDouble::int_of(top[-1]), VDouble::int_of(step->literal));
     ZV_NEXT();
 #undef ZV_BINARY
 #undef ZV_NEXT
