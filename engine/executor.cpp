@@ -301,6 +301,30 @@ struct Fresh_keeping_opcodes {
 
 const Fresh_keeping_opcodes fresh_keeping;
 
+// What MAIN_METHOD_REF found at one call site: MAIN's method junction
+// (the one the method keeps, which every lookup hands out alike) and the
+// name read, valid while MAIN is the same class and no method table has
+// changed since (^process, @autouse and class loading all move the epoch
+// on). Only lookups that found a method are remembered; the table is
+// static storage, which the collector scans.
+struct Main_method_site {
+    const Code_word* site;
+    uint64_t epoch;
+    const VStateless_class* main_class;
+    const String* name;
+    Value* junction;
+};
+Main_method_site main_method_sites[256];
+
+Main_method_site& main_method_site_of(const Code_word* site) {
+    return main_method_sites[((uintptr_t)site >> 3) & 255];
+}
+
+bool main_method_site_holds(const Main_method_site& entry, const Code_word* site, const VStateless_class* main_class) {
+    return entry.site == site && entry.main_class == main_class &&
+           entry.epoch == VStateless_class::method_tables_epoch();
+}
+
 Value* last_fresh_expression = nullptr;
 
 }  // namespace
@@ -619,10 +643,25 @@ void Request::run_code(const Compiled_code& code) {
                                               Language(L_CLEAN | (language_ & optimize_bit)));
                 break;
             case MAIN_METHOD_REF: {
+                Main_method_site& cached = main_method_site_of(word);
+                if (main_method_site_holds(cached, word, main_class_)) {
+                    position = word->position();
+                    name = cached.name;
+                    word += 2;
+                    stack.push(cached.junction);
+                    break;
+                }
+                const Code_word* site = word;
                 POSITIONED_NAME();
                 Method* method = main_class_ ? main_class_->get_method(*name) : nullptr;
-                stack.push(method ? static_cast<Value*>(method->junction_for(*main_class_))
-                                  : &read_element(*read_context_, *name));
+                if (!method) {
+                    stack.push(&read_element(*read_context_, *name));
+                    break;
+                }
+                VJunction* junction = method->junction_for(*main_class_);
+                if (ZORVEL_PREPARED && junction == method->junction && prepared_guards_hold())
+                    cached = {site, VStateless_class::method_tables_epoch(), main_class_, name, junction};
+                stack.push(junction);
                 break;
             }
             case FETCH:
