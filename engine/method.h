@@ -67,7 +67,13 @@ public:
 
     // Natives only: count must lie between the minimum and the maximum, else
     // "native method of %s (%s) accepts %s %d parameter(s) (%d present)".
-    void check_param_count(const Value& self, int count) const;
+    void check_param_count(const Value& self, int count) const {
+        if (count < min_params || count > max_params)
+            fail_param_count(self, count);
+    }
+
+private:
+    [[noreturn]] void fail_param_count(const Value& self, int count) const;
 };
 
 // Junctions over a method bound to self, as class lookups make them: a
