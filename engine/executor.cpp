@@ -30,19 +30,70 @@ WContext& bracket_context(Request& request) {
     return *context;
 }
 
-VJunction& new_code_junction(Request& request, const Compiled_code& code, bool with_write_context) {
-    return *new VJunction(Junction::for_code(&request.current_self(), *request.method_frame(), request.read_context(),
-                                             with_write_context ? request.write_context() : nullptr, code));
+// A code junction over the contexts current now; an expression passed as
+// code has no write context.
+Junction code_junction(Request& request, const Compiled_code& code, bool with_write_context) {
+    return Junction::for_code(&request.current_self(), *request.method_frame(), request.read_context(),
+                              with_write_context ? request.write_context() : nullptr, code);
 }
 
+VJunction& new_code_junction(Request& request, const Compiled_code& code, bool with_write_context) {
+    return *new VJunction(code_junction(request, code, with_write_context));
+}
+
+// The junctions of the (...) and {...} parameters of one script method
+// call, kept in the call's own storage in place of the collected heap:
+// bound to the callee's parameters, they are reachable only through them,
+// which end with the call (see free_parameter_closures). The first few
+// live here; the rest are made on the heap as ever. A junction handed on as
+// the call's result is copied to the heap then.
+class Call_closures {
+public:
+    Call_closures() = default;
+    Call_closures(const Call_closures&) = delete;
+    Call_closures& operator=(const Call_closures&) = delete;
+
+    VJunction& make(Request& request, const Compiled_code& code, bool with_write_context) {
+        if (count_ == capacity) {
+            all_here_ = false;
+            return new_code_junction(request, code, with_write_context);
+        }
+        return *new (storage_[count_++]) VJunction(code_junction(request, code, with_write_context));
+    }
+    // Values were pushed through make: every junction made is here.
+    void set_pushed() { pushed_ = true; }
+    bool all_here() const { return pushed_ && all_here_; }
+    bool holds(const Value* value) const {
+        const unsigned char* address = reinterpret_cast<const unsigned char*>(value);
+        return address >= storage_[0] && address < storage_[count_];
+    }
+    // kept, or its copy on the heap when it is one of these junctions.
+    Value* lasting(Value* kept) const {
+        if (!kept || !holds(kept))
+            return kept;
+        return new VJunction(static_cast<VJunction*>(kept)->junction());
+    }
+
+private:
+    static const int capacity = 4;
+    alignas(VJunction) unsigned char storage_[capacity][sizeof(VJunction)];
+    int count_ = 0;
+    bool all_here_ = true;
+    bool pushed_ = false;
+};
+
 // Pushes the values of parameter code that only pushes values it holds in
-// its words, as Request::run_code would push them.
-void push_parameter_values(Request& request, const Compiled_code& parameters) {
+// its words, as Request::run_code would push them; the junctions go into
+// closures when given.
+void push_parameter_values(Request& request, const Compiled_code& parameters, Call_closures* closures) {
     Value_stack& stack = request.stack();
     const Code_word* word = parameters.begin();
     const Code_word* end = parameters.end();
+    if (closures)
+        closures->set_pushed();
     while (word < end) {
-        switch ((word++)->op()) {
+        uint32_t op = (word++)->op();
+        switch (op) {
         case LIT_AT:
             stack.push(word[1].literal);
             word += 2;
@@ -50,24 +101,26 @@ void push_parameter_values(Request& request, const Compiled_code& parameters) {
         case LIT:
             stack.push((word++)->literal);
             break;
-        case MAKE_CODE_CLOSURE:
-            stack.push(&new_code_junction(request, *(word++)->code, true));
+        default: {
+            const Compiled_code& code = *(word++)->code;
+            bool with_write_context = op == MAKE_CODE_CLOSURE;
+            stack.push(closures ? &closures->make(request, code, with_write_context)
+                                : &new_code_junction(request, code, with_write_context));
             break;
-        default:
-            stack.push(&new_code_junction(request, *(word++)->code, false));
-            break;
+        }
         }
     }
 }
 
 // Runs the parameter code, leaving its values above the height before it.
-size_t push_parameters(Request& request, const Compiled_code* parameters) {
+// With closures: its junctions may go there.
+size_t push_parameters(Request& request, const Compiled_code* parameters, Call_closures* closures = nullptr) {
     size_t height = request.stack().count();
     if (!parameters)
         return height;
     const Prepared_code* prepared = prepared_if_made(*parameters);
     if (prepared && prepared->values_only() && prepared_guards_hold())
-        push_parameter_values(request, *parameters);
+        push_parameter_values(request, *parameters, closures);
     else
         request.run_code(*parameters);
     return height;
@@ -89,7 +142,8 @@ void bind_from_stack(Request& request, VMethodFrame& frame, const Compiled_code*
 // junction is registered nowhere and reachable only through the call's
 // parameters, which end with the call; a junction that the call handed on
 // as its result (kept) stays.
-void free_parameter_closures(const Compiled_code* parameters, Value** values, int count, const Value* kept) {
+void free_parameter_closures(const Compiled_code* parameters, Value** values, int count, const Value* kept,
+                             const Call_closures* closures = nullptr) {
     if (!parameters)
         return;
     const Code_word* word = parameters->begin();
@@ -97,7 +151,7 @@ void free_parameter_closures(const Compiled_code* parameters, Value** values, in
     for (int i = 0; i < count && word < end; ++i) {
         uint32_t op = word->op();
         if (op == MAKE_CODE_CLOSURE || op == MAKE_EXPR_CLOSURE) {
-            if (values[i] != kept)
+            if (values[i] != kept && !(closures && closures->holds(values[i])))
                 delete static_cast<VJunction*>(values[i]);
             word += 2;
             continue;
@@ -436,9 +490,14 @@ bool run_invoke_noting_fresh(Request& request, const Compiled_code* parameters, 
         return false;
     }
     VMethodFrame frame(method, request.method_frame(), *junction->self());
-    size_t height = push_parameters(request, parameters);
-    bind_from_stack(request, frame, parameters, height);
     bool into_caller = emit && method.call_optimization == Method::CO_INTO_CALLER;
+    // A script method's named parameters are the only holders of their
+    // junctions; into the caller, a kept junction would be the caller's,
+    // and a rest parameter hands its values on in a hash.
+    Call_closures closures;
+    bool closures_here = !method.native && !into_caller && !method.rest_param;
+    size_t height = push_parameters(request, parameters, closures_here ? &closures : nullptr);
+    bind_from_stack(request, frame, parameters, height);
     if (into_caller)
         request.call_in_caller_context(frame);
     else
@@ -454,7 +513,9 @@ bool run_invoke_noting_fresh(Request& request, const Compiled_code* parameters, 
     // An owned $result is held by nothing once the frame has ended.
     bool owned_result = frame.result_owned();
     Outcome outcome = frame.outcome();
-    free_parameter_closures(parameters, values, count, outcome.value);
+    if (!closures.all_here())
+        free_parameter_closures(parameters, values, count, outcome.value, &closures);
+    outcome.value = closures.lasting(outcome.value);
     if (!emit) {
         stack.push(&outcome.as_value());
         return owned_result;
