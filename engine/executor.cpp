@@ -492,10 +492,9 @@ bool run_invoke_noting_fresh(Request& request, const Compiled_code* parameters, 
     VMethodFrame frame(method, request.method_frame(), *junction->self());
     bool into_caller = emit && method.call_optimization == Method::CO_INTO_CALLER;
     // A script method's named parameters are the only holders of their
-    // junctions; into the caller, a kept junction would be the caller's,
-    // and a rest parameter hands its values on in a hash.
+    // junctions; a rest parameter hands its values on in a hash.
     Call_closures closures;
-    bool closures_here = !method.native && !into_caller && !method.rest_param;
+    bool closures_here = !method.native && !method.rest_param;
     size_t height = push_parameters(request, parameters, closures_here ? &closures : nullptr);
     bind_from_stack(request, frame, parameters, height);
     if (into_caller)
@@ -507,7 +506,11 @@ bool run_invoke_noting_fresh(Request& request, const Compiled_code* parameters, 
     int count = (int)(stack.count() - height);
     stack.set_count(height);
     if (into_caller) {
-        free_parameter_closures(parameters, values, count, request.write_context()->value());
+        WContext& context = *request.write_context();
+        if (!closures.all_here())
+            free_parameter_closures(parameters, values, count, context.value(), &closures);
+        if (context.value() && closures.holds(context.value()))
+            context.replace_value(*closures.lasting(context.value()));
         return false;
     }
     // An owned $result is held by nothing once the frame has ended.
