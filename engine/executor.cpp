@@ -141,18 +141,27 @@ void bind_from_stack(Request& request, VMethodFrame& frame, const Compiled_code*
 // when the i-th operation is MAKE_CODE_CLOSURE or MAKE_EXPR_CLOSURE. Such a
 // junction is registered nowhere and reachable only through the call's
 // parameters, which end with the call; a junction that the call handed on
-// as its result (kept) stays.
+// as its result (kept) stays. So do the values a script callee's rest
+// parameter took into its hash, which may outlive the call: they are
+// registered with the frame they were made in, and die with it as the
+// code blocks stored there do.
 void free_parameter_closures(const Compiled_code* parameters, Value** values, int count, const Value* kept,
-                             const Call_closures* closures = nullptr) {
+                             const Call_closures* closures = nullptr, const Method* callee = nullptr) {
     if (!parameters)
         return;
+    int rest_from = count;
+    if (callee && callee->rest_param && count > callee->param_count())
+        rest_from = callee->param_count();
     const Code_word* word = parameters->begin();
     const Code_word* end = parameters->end();
     for (int i = 0; i < count && word < end; ++i) {
         uint32_t op = word->op();
         if (op == MAKE_CODE_CLOSURE || op == MAKE_EXPR_CLOSURE) {
-            if (values[i] != kept && !(closures && closures->holds(values[i])))
-                delete static_cast<VJunction*>(values[i]);
+            VJunction& junction = *static_cast<VJunction*>(values[i]);
+            if (i >= rest_from)
+                junction.junction().method_frame()->register_junction(junction);
+            else if (values[i] != kept && !(closures && closures->holds(values[i])))
+                delete &junction;
             word += 2;
             continue;
         }
@@ -508,7 +517,7 @@ bool run_invoke_noting_fresh(Request& request, const Compiled_code* parameters, 
     if (into_caller) {
         WContext& context = *request.write_context();
         if (!closures.all_here())
-            free_parameter_closures(parameters, values, count, context.value(), &closures);
+            free_parameter_closures(parameters, values, count, context.value(), &closures, &method);
         if (context.value() && closures.holds(context.value()))
             context.replace_value(*closures.lasting(context.value()));
         return false;
@@ -517,7 +526,7 @@ bool run_invoke_noting_fresh(Request& request, const Compiled_code* parameters, 
     bool owned_result = frame.result_owned();
     Outcome outcome = frame.outcome();
     if (!closures.all_here())
-        free_parameter_closures(parameters, values, count, outcome.value, &closures);
+        free_parameter_closures(parameters, values, count, outcome.value, &closures, &method);
     outcome.value = closures.lasting(outcome.value);
     if (!emit) {
         stack.push(&outcome.as_value());
@@ -559,7 +568,7 @@ void run_new_object(Request& request, const String& class_name, const String& co
     stack.set_count(height);
     object->resume_default_setter();
     Outcome outcome = frame.outcome();
-    free_parameter_closures(parameters, values, count, outcome.value);
+    free_parameter_closures(parameters, values, count, outcome.value, nullptr, &method);
     if (emit)
         request.write_context()->write_outcome(outcome);
     else
