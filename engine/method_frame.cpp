@@ -194,10 +194,15 @@ VMethodFrame::VMethodFrame(Method& method, VMethodFrame* caller, Value& self)
     bool with_result = method.result_usage != Method::RU_NO_RESULT;
     const Frame_layout* layout = method.frame_layout;
     if (layout && layout->with_result == with_result) {
+        // The places of the start and of the parameters at once, in a
+        // copy of fixed size; those past the start count for nothing until
+        // binding counts the parameters in.
         layout_ = layout;
         inline_count_ = layout->start_count;
-        for (int i = 0; i < inline_count_; ++i)
-            inline_locals_[i] = layout->items[i];
+        if (layout->full_count <= inline_capacity / 2)
+            std::memcpy(inline_locals_, layout->items, sizeof inline_locals_ / 2);
+        else
+            std::memcpy(inline_locals_, layout->items, sizeof inline_locals_);
         return;
     }
     if (!build_start_locals(with_result))
@@ -422,8 +427,8 @@ bool VMethodFrame::layout_binds() const {
 }
 
 void VMethodFrame::place_parameters() {
-    for (int i = inline_count_; i < layout_->full_count; ++i)
-        inline_locals_[i] = layout_->items[i];
+    // A frame with a layout holds the parameters' places past its count
+    // already: it copied them all, or put them there building the layout.
     inline_count_ = layout_->full_count;
 }
 
