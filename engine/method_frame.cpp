@@ -245,6 +245,11 @@ Value* VMethodFrame::peek_local_finding(const String& name, int& hint) const {
 
 bool VMethodFrame::store_owned_finding(const String& name, Value& value, int& hint) {
     hint = has_locals_ ? inline_index(name.chars()) : -1;
+    // What store_owned would find, from the one look at the inline locals.
+    if (hint >= 0 && inline_locals_[hint].value)
+        return store_owned_at(hint, value);
+    if (hint < 0 && !overflow_locals_ && !all_locals_)
+        return false;
     return store_owned(name, value);
 }
 
