@@ -128,6 +128,9 @@ Value* VMethodFrame::get_local(const String::Chars& key) const {
 struct Frame_layout : public ZV_Allocated {
     bool with_result;
     bool params_inline;
+    // Binding is all by places: named parameters, all inline, no rest.
+    bool binds_alone;
+    int param_count;
     int start_count;
     int full_count;
     // -1: $result has no inline place at the start.
@@ -159,6 +162,8 @@ Frame_layout* Frame_layout::build(VMethodFrame& frame, bool with_result) {
         layout->param_slots[i] = frame.inline_index((*method.params)[i]->chars());
     }
     layout->params_inline = !frame.overflow_locals_;
+    layout->param_count = names;
+    layout->binds_alone = layout->params_inline && names > 0 && !method.rest_param;
     layout->full_count = frame.inline_count_;
     for (int i = 0; i < frame.inline_count_; ++i)
         layout->items[i] = i < layout->start_count ? start[i] : frame.inline_locals_[i];
@@ -388,6 +393,18 @@ void VMethodFrame::give_up_if_lent(const Value& local) const {
 }
 
 void VMethodFrame::bind_params(Value** values, int count) {
+    // The common call: at most as many values as names, bound by places
+    // into a frame just started from its layout.
+    const Frame_layout* layout = layout_;
+    if (layout && layout->binds_alone && count <= layout->param_count && layout_binds()) {
+        place_parameters();
+        const int* slots = layout->param_slots;
+        for (int i = 0; i < count; ++i)
+            inline_locals_[slots[i]].value = fresh_if_number(values[i]);
+        for (int i = count; i < layout->param_count; ++i)
+            inline_locals_[slots[i]].value = &shared_vvoid();
+        return;
+    }
     int names = method_.param_count();
     if (names == 0 && !method_.rest_param) {
         make_numbers_fresh(values, count);
@@ -427,8 +444,8 @@ void VMethodFrame::bind_params(Value** values, int count) {
 }
 
 bool VMethodFrame::layout_binds() const {
-    return layout_ && layout_->params_inline && inline_count_ == layout_->start_count && !overflow_locals_ &&
-           owned_count_ == 0;
+    // Overflow needs every inline place taken, so the count rules it out.
+    return layout_ && layout_->params_inline && inline_count_ == layout_->start_count && owned_count_ == 0;
 }
 
 void VMethodFrame::place_parameters() {
