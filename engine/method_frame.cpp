@@ -12,6 +12,7 @@
 #include "core/vint.h"
 #include "core/vstring.h"
 #include "engine/method.h"
+#include "engine/prepared_code.h"
 #include "engine/stateless_class.h"
 
 namespace {
@@ -445,7 +446,8 @@ void VMethodFrame::bind_params(Value** values, int count) {
 
 bool VMethodFrame::layout_binds() const {
     // Overflow needs every inline place taken, so the count rules it out.
-    return layout_ && layout_->params_inline && inline_count_ == layout_->start_count && owned_count_ == 0;
+    return layout_ && layout_->params_inline && inline_count_ == layout_->start_count && owned_count_ == 0 &&
+           prepared_guards_hold();
 }
 
 void VMethodFrame::place_parameters() {
@@ -469,8 +471,9 @@ void VMethodFrame::bind_no_params() {
 Value* VMethodFrame::peek_result() const {
     if (!has_locals_)
         return nullptr;
-    Value* result = layout_ && layout_->result_slot >= 0 ? inline_locals_[layout_->result_slot].value
-                                                         : get_local(result_name().chars());
+    Value* result = layout_ && layout_->result_slot >= 0 && prepared_guards_hold()
+                        ? inline_locals_[layout_->result_slot].value
+                        : get_local(result_name().chars());
     return result == &result_not_set() ? nullptr : result;
 }
 
