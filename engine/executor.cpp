@@ -135,6 +135,17 @@ void bind_from_stack(Request& request, VMethodFrame& frame, const Compiled_code*
     frame.bind_params(stack.items() + height, (int)(stack.count() - height));
 }
 
+// Where a code junction made by parameter code is registered when it
+// outlives its call: a {...} block with the write context it writes into,
+// which hands it on to its parent when it ends, as it does stored code; an
+// expression passed as code, which has no write context, with the frame it
+// was written in, which kills it when it ends.
+WContext& holder_of(const Junction& junction) {
+    if (junction.write_context())
+        return *junction.write_context();
+    return *junction.method_frame();
+}
+
 // Frees the code junctions that the parameter code made for one call, once
 // the call has returned. The parameter code of a call is flat: one operation
 // for each value, so the i-th value is a junction made for this call exactly
@@ -143,8 +154,7 @@ void bind_from_stack(Request& request, VMethodFrame& frame, const Compiled_code*
 // parameters, which end with the call; a junction that the call handed on
 // as its result (kept) stays. So do the values a script callee's rest
 // parameter took into its hash, which may outlive the call: they are
-// registered with the frame they were made in, and die with it as the
-// code blocks stored there do.
+// registered where they were made (holder_of), as stored code is.
 void free_parameter_closures(const Compiled_code* parameters, Value** values, int count, const Value* kept,
                              const Call_closures* closures = nullptr, const Method* callee = nullptr) {
     if (!parameters)
@@ -159,7 +169,7 @@ void free_parameter_closures(const Compiled_code* parameters, Value** values, in
         if (op == MAKE_CODE_CLOSURE || op == MAKE_EXPR_CLOSURE) {
             VJunction& junction = *static_cast<VJunction*>(values[i]);
             if (i >= rest_from)
-                junction.junction().method_frame()->register_junction(junction);
+                holder_of(junction.junction()).register_junction(junction);
             else if (values[i] != kept && !(closures && closures->holds(values[i])))
                 delete &junction;
             word += 2;
