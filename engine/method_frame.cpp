@@ -393,17 +393,27 @@ void VMethodFrame::give_up_if_lent(const Value& local) const {
         disown(&local);
 }
 
+// Inlined into the binders: the common call binds here.
+[[gnu::always_inline]] inline void VMethodFrame::bind_by_places(Value** values, int count) {
+    // A frame with a layout holds the parameters' places past its count
+    // already: it copied them all, or put them there building the layout.
+    // Each value goes where binding by name would find or make its place.
+    inline_count_ = layout_->full_count;
+    const int* slots = layout_->param_slots;
+    int names = layout_->param_count;
+    int bound = count < names ? count : names;
+    for (int i = 0; i < bound; ++i)
+        inline_locals_[slots[i]].value = fresh_if_number(values[i]);
+    for (int i = bound; i < names; ++i)
+        inline_locals_[slots[i]].value = &shared_vvoid();
+}
+
 void VMethodFrame::bind_params(Value** values, int count) {
     // The common call: at most as many values as names, bound by places
     // into a frame just started from its layout.
     const Frame_layout* layout = layout_;
     if (layout && layout->binds_alone && count <= layout->param_count && layout_binds()) {
-        place_parameters();
-        const int* slots = layout->param_slots;
-        for (int i = 0; i < count; ++i)
-            inline_locals_[slots[i]].value = fresh_if_number(values[i]);
-        for (int i = count; i < layout->param_count; ++i)
-            inline_locals_[slots[i]].value = &shared_vvoid();
+        bind_by_places(values, count);
         return;
     }
     int names = method_.param_count();
@@ -416,14 +426,7 @@ void VMethodFrame::bind_params(Value** values, int count) {
         throw Exception("zorvel.runtime", nullptr, "method of %s (%s) accepts maximum %d parameter(s) (%d present)",
                         class_of() ? class_of()->name_cstr() : "", self_.type_name(), names, count);
     if (layout_binds()) {
-        // Each value into the place binding by name would find or make.
-        place_parameters();
-        const int* slots = layout_->param_slots;
-        int bound = count < names ? count : names;
-        for (int i = 0; i < bound; ++i)
-            inline_locals_[slots[i]].value = fresh_if_number(values[i]);
-        for (int i = bound; i < names; ++i)
-            inline_locals_[slots[i]].value = &shared_vvoid();
+        bind_by_places(values, count);
     } else {
         for (int i = 0; i < names; ++i)
             set_local(*method_.params->get(i), i < count ? fresh_if_number(values[i]) : &shared_vvoid());
@@ -450,17 +453,9 @@ bool VMethodFrame::layout_binds() const {
            prepared_guards_hold();
 }
 
-void VMethodFrame::place_parameters() {
-    // A frame with a layout holds the parameters' places past its count
-    // already: it copied them all, or put them there building the layout.
-    inline_count_ = layout_->full_count;
-}
-
 void VMethodFrame::bind_no_params() {
     if (method_.params && layout_binds()) {
-        place_parameters();
-        for (int i = 0; i < method_.param_count(); ++i)
-            inline_locals_[layout_->param_slots[i]].value = &shared_vvoid();
+        bind_by_places(nullptr, 0);
         return;
     }
     if (method_.params)

@@ -162,8 +162,9 @@ private:
     // Whether the layout places the parameters of this frame: it started
     // from it and nothing has been bound or stored since.
     bool layout_binds() const;
-    // Puts the parameters' places of the layout after the start locals.
-    void place_parameters();
+    // Binds values (count of them, any number) to the declared parameters
+    // by the places of the layout; the rest parameter is not bound.
+    void bind_by_places(Value** values, int count);
 };
 
 class VConstructorFrame : public VMethodFrame {
