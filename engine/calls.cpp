@@ -27,9 +27,12 @@ void check_alive(const Junction& junction) {
 }
 
 void check_call_type(const VMethodFrame& frame) {
+    Method::Call_type call_type = frame.method().call_type;
+    // Either way is allowed: self's class need not be asked.
+    if (call_type == Method::CT_ANY)
+        return;
     Value& self = frame.self();
     bool is_static = self.class_of() == &self;
-    Method::Call_type call_type = frame.method().call_type;
     if (call_type == Method::CT_STATIC && !is_static)
         throw Exception("zorvel.runtime", nullptr, "is not allowed to be called %s", "dynamically");
     if (call_type == Method::CT_DYNAMIC && is_static)

@@ -31,19 +31,70 @@ WContext& bracket_context(Request& request) {
     return *context;
 }
 
-VJunction& new_code_junction(Request& request, const Compiled_code& code, bool with_write_context) {
-    return *new VJunction(Junction::for_code(&request.current_self(), *request.method_frame(), request.read_context(),
-                                             with_write_context ? request.write_context() : nullptr, code));
+// A code junction over the contexts current now; an expression passed as
+// code has no write context.
+Junction code_junction(Request& request, const Compiled_code& code, bool with_write_context) {
+    return Junction::for_code(&request.current_self(), *request.method_frame(), request.read_context(),
+                              with_write_context ? request.write_context() : nullptr, code);
 }
 
+VJunction& new_code_junction(Request& request, const Compiled_code& code, bool with_write_context) {
+    return *new VJunction(code_junction(request, code, with_write_context));
+}
+
+// The junctions of the (...) and {...} parameters of one script method
+// call, kept in the call's own storage in place of the collected heap:
+// bound to the callee's parameters, they are reachable only through them,
+// which end with the call (see free_parameter_closures). The first few
+// live here; the rest are made on the heap as ever. A junction handed on as
+// the call's result is copied to the heap then.
+class Call_closures {
+public:
+    Call_closures() = default;
+    Call_closures(const Call_closures&) = delete;
+    Call_closures& operator=(const Call_closures&) = delete;
+
+    VJunction& make(Request& request, const Compiled_code& code, bool with_write_context) {
+        if (count_ == capacity) {
+            all_here_ = false;
+            return new_code_junction(request, code, with_write_context);
+        }
+        return *new (storage_[count_++]) VJunction(code_junction(request, code, with_write_context));
+    }
+    // Values were pushed through make: every junction made is here.
+    void set_pushed() { pushed_ = true; }
+    bool all_here() const { return pushed_ && all_here_; }
+    bool holds(const Value* value) const {
+        const unsigned char* address = reinterpret_cast<const unsigned char*>(value);
+        return address >= storage_[0] && address < storage_[count_];
+    }
+    // kept, or its copy on the heap when it is one of these junctions.
+    Value* lasting(Value* kept) const {
+        if (!kept || !holds(kept))
+            return kept;
+        return new VJunction(static_cast<VJunction*>(kept)->junction());
+    }
+
+private:
+    static const int capacity = 4;
+    alignas(VJunction) unsigned char storage_[capacity][sizeof(VJunction)];
+    int count_ = 0;
+    bool all_here_ = true;
+    bool pushed_ = false;
+};
+
 // Pushes the values of parameter code that only pushes values it holds in
-// its words, as Request::run_code would push them.
-void push_parameter_values(Request& request, const Compiled_code& parameters) {
+// its words, as Request::run_code would push them; the junctions go into
+// closures when given.
+void push_parameter_values(Request& request, const Compiled_code& parameters, Call_closures* closures) {
     Value_stack& stack = request.stack();
     const Code_word* word = parameters.begin();
     const Code_word* end = parameters.end();
+    if (closures)
+        closures->set_pushed();
     while (word < end) {
-        switch ((word++)->op()) {
+        uint32_t op = (word++)->op();
+        switch (op) {
         case LIT_AT:
             stack.push(word[1].literal);
             word += 2;
@@ -51,24 +102,26 @@ void push_parameter_values(Request& request, const Compiled_code& parameters) {
         case LIT:
             stack.push((word++)->literal);
             break;
-        case MAKE_CODE_CLOSURE:
-            stack.push(&new_code_junction(request, *(word++)->code, true));
+        default: {
+            const Compiled_code& code = *(word++)->code;
+            bool with_write_context = op == MAKE_CODE_CLOSURE;
+            stack.push(closures ? &closures->make(request, code, with_write_context)
+                                : &new_code_junction(request, code, with_write_context));
             break;
-        default:
-            stack.push(&new_code_junction(request, *(word++)->code, false));
-            break;
+        }
         }
     }
 }
 
 // Runs the parameter code, leaving its values above the height before it.
-size_t push_parameters(Request& request, const Compiled_code* parameters) {
+// With closures: its junctions may go there.
+size_t push_parameters(Request& request, const Compiled_code* parameters, Call_closures* closures = nullptr) {
     size_t height = request.stack().count();
     if (!parameters)
         return height;
     const Prepared_code* prepared = prepared_if_made(*parameters);
     if (prepared && prepared->values_only() && prepared_guards_hold())
-        push_parameter_values(request, *parameters);
+        push_parameter_values(request, *parameters, closures);
     else
         request.run_code(*parameters);
     return height;
@@ -83,23 +136,43 @@ void bind_from_stack(Request& request, VMethodFrame& frame, const Compiled_code*
     frame.bind_params(stack.items() + height, (int)(stack.count() - height));
 }
 
+// Where a code junction made by parameter code is registered when it
+// outlives its call: a {...} block with the write context it writes into,
+// which hands it on to its parent when it ends, as it does stored code; an
+// expression passed as code, which has no write context, with the frame it
+// was written in, which kills it when it ends.
+WContext& holder_of(const Junction& junction) {
+    if (junction.write_context())
+        return *junction.write_context();
+    return *junction.method_frame();
+}
+
 // Frees the code junctions that the parameter code made for one call, once
 // the call has returned. The parameter code of a call is flat: one operation
 // for each value, so the i-th value is a junction made for this call exactly
 // when the i-th operation is MAKE_CODE_CLOSURE or MAKE_EXPR_CLOSURE. Such a
 // junction is registered nowhere and reachable only through the call's
 // parameters, which end with the call; a junction that the call handed on
-// as its result (kept) stays.
-void free_parameter_closures(const Compiled_code* parameters, Value** values, int count, const Value* kept) {
+// as its result (kept) stays. So do the values a script callee's rest
+// parameter took into its hash, which may outlive the call: they are
+// registered where they were made (holder_of), as stored code is.
+void free_parameter_closures(const Compiled_code* parameters, Value** values, int count, const Value* kept,
+                             const Call_closures* closures = nullptr, const Method* callee = nullptr) {
     if (!parameters)
         return;
+    int rest_from = count;
+    if (callee && callee->rest_param && count > callee->param_count())
+        rest_from = callee->param_count();
     const Code_word* word = parameters->begin();
     const Code_word* end = parameters->end();
     for (int i = 0; i < count && word < end; ++i) {
         uint32_t op = word->op();
         if (op == MAKE_CODE_CLOSURE || op == MAKE_EXPR_CLOSURE) {
-            if (values[i] != kept)
-                delete static_cast<VJunction*>(values[i]);
+            VJunction& junction = *static_cast<VJunction*>(values[i]);
+            if (i >= rest_from)
+                holder_of(junction.junction()).register_junction(junction);
+            else if (values[i] != kept && !(closures && closures->holds(values[i])))
+                delete &junction;
             word += 2;
             continue;
         }
@@ -251,6 +324,30 @@ struct Fresh_keeping_opcodes {
 
 const Fresh_keeping_opcodes fresh_keeping;
 
+// What MAIN_METHOD_REF found at one call site: MAIN's method junction
+// (the one the method keeps, which every lookup hands out alike) and the
+// name read, valid while MAIN is the same class and no method table has
+// changed since (^process, @autouse and class loading all move the epoch
+// on). Only lookups that found a method are remembered; the table is
+// static storage, which the collector scans.
+struct Main_method_site {
+    const Code_word* site;
+    uint64_t epoch;
+    const VStateless_class* main_class;
+    const String* name;
+    Value* junction;
+};
+Main_method_site main_method_sites[256];
+
+Main_method_site& main_method_site_of(const Code_word* site) {
+    return main_method_sites[((uintptr_t)site >> 3) & 255];
+}
+
+bool main_method_site_holds(const Main_method_site& entry, const Code_word* site, const VStateless_class* main_class) {
+    return entry.site == site && entry.main_class == main_class &&
+           entry.epoch == VStateless_class::method_tables_epoch();
+}
+
 Value* last_fresh_expression = nullptr;
 
 }  // namespace
@@ -367,9 +464,13 @@ bool run_invoke_noting_fresh(Request& request, const Compiled_code* parameters, 
         return false;
     }
     VMethodFrame frame(method, request.method_frame(), *junction->self());
-    size_t height = push_parameters(request, parameters);
-    bind_from_stack(request, frame, parameters, height);
     bool into_caller = emit && method.call_optimization == Method::CO_INTO_CALLER;
+    // A script method's named parameters are the only holders of their
+    // junctions; a rest parameter hands its values on in a hash.
+    Call_closures closures;
+    bool closures_here = !method.native && !method.rest_param;
+    size_t height = push_parameters(request, parameters, closures_here ? &closures : nullptr);
+    bind_from_stack(request, frame, parameters, height);
     if (into_caller)
         request.call_in_caller_context(frame);
     else
@@ -379,13 +480,19 @@ bool run_invoke_noting_fresh(Request& request, const Compiled_code* parameters, 
     int count = (int)(stack.count() - height);
     stack.set_count(height);
     if (into_caller) {
-        free_parameter_closures(parameters, values, count, request.write_context()->value());
+        WContext& context = *request.write_context();
+        if (!closures.all_here())
+            free_parameter_closures(parameters, values, count, context.value(), &closures, &method);
+        if (context.value() && closures.holds(context.value()))
+            context.replace_value(*closures.lasting(context.value()));
         return false;
     }
     // An owned $result is held by nothing once the frame has ended.
     bool owned_result = frame.result_owned();
     Outcome outcome = frame.outcome();
-    free_parameter_closures(parameters, values, count, outcome.value);
+    if (!closures.all_here())
+        free_parameter_closures(parameters, values, count, outcome.value, &closures, &method);
+    outcome.value = closures.lasting(outcome.value);
     if (!emit) {
         stack.push(&outcome.as_value());
         return owned_result;
@@ -426,7 +533,7 @@ void run_new_object(Request& request, const String& class_name, const String& co
     stack.set_count(height);
     object->resume_default_setter();
     Outcome outcome = frame.outcome();
-    free_parameter_closures(parameters, values, count, outcome.value);
+    free_parameter_closures(parameters, values, count, outcome.value, nullptr, &method);
     if (emit)
         request.write_context()->write_outcome(outcome);
     else
@@ -572,10 +679,25 @@ void Request::run_code_from(const Compiled_code& code, size_t start, const Strin
                                               Language(L_CLEAN | (language_ & optimize_bit)));
                 break;
             case MAIN_METHOD_REF: {
+                Main_method_site& cached = main_method_site_of(word);
+                if (main_method_site_holds(cached, word, main_class_)) {
+                    position = word->position();
+                    name = cached.name;
+                    word += 2;
+                    stack.push(cached.junction);
+                    break;
+                }
+                const Code_word* site = word;
                 POSITIONED_NAME();
                 Method* method = main_class_ ? main_class_->get_method(*name) : nullptr;
-                stack.push(method ? static_cast<Value*>(method->junction_for(*main_class_))
-                                  : &read_element(*read_context_, *name));
+                if (!method) {
+                    stack.push(&read_element(*read_context_, *name));
+                    break;
+                }
+                VJunction* junction = method->junction_for(*main_class_);
+                if (ZORVEL_PREPARED && junction == method->junction && prepared_guards_hold())
+                    cached = {site, VStateless_class::method_tables_epoch(), main_class_, name, junction};
+                stack.push(junction);
                 break;
             }
             case FETCH:

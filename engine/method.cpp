@@ -31,9 +31,7 @@ VJunction* Method::junction_for(Value& self) {
     return new VJunction(Junction::for_method(self, *this));
 }
 
-void Method::check_param_count(const Value& self, int count) const {
-    if (count >= min_params && count <= max_params)
-        return;
+void Method::fail_param_count(const Value& self, int count) const {
     bool below = count < min_params;
     VStateless_class* self_class = self.class_of();
     throw Exception("zorvel.runtime", nullptr, "native method of %s (%s) accepts %s %d parameter(s) (%d present)",

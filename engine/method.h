@@ -12,6 +12,7 @@
 
 class Call_params;
 class Compiled_code;
+struct Frame_layout;
 class Request;
 class String;
 class VJunction;
@@ -48,6 +49,9 @@ public:
     const String* rest_param = nullptr;
     Result_usage result_usage = RU_UNKNOWN;
     Call_optimization call_optimization = CO_OWN_FRAME;
+    // How the frames of a script method start and where they bind their
+    // parameters, made by its first frame (engine/method_frame.cpp).
+    Frame_layout* frame_layout = nullptr;
 
     // A native method with result usage RU_NO_RESULT.
     static Method* new_native(Call_type call_type, Native_handler handler, int min_params, int max_params,
@@ -63,7 +67,13 @@ public:
 
     // Natives only: count must lie between the minimum and the maximum, else
     // "native method of %s (%s) accepts %s %d parameter(s) (%d present)".
-    void check_param_count(const Value& self, int count) const;
+    void check_param_count(const Value& self, int count) const {
+        if (count < min_params || count > max_params)
+            fail_param_count(self, count);
+    }
+
+private:
+    [[noreturn]] void fail_param_count(const Value& self, int count) const;
 };
 
 // Junctions over a method bound to self, as class lookups make them: a

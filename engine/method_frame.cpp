@@ -12,6 +12,7 @@
 #include "core/vint.h"
 #include "core/vstring.h"
 #include "engine/method.h"
+#include "engine/prepared_code.h"
 #include "engine/stateless_class.h"
 
 namespace {
@@ -33,12 +34,18 @@ const String& result_name() {
     return (length == 6 && name_is(name, "caller")) || (length == 4 && name_is(name, "self"));
 }
 
+// The type names VDouble::is and VInt::is compare with, asked once.
+const char* const double_type_name = VDouble(0).type_name();
+const char* const int_type_name = VInt(0).type_name();
+
 // A number bound as a parameter is a fresh value, so that methods changing
-// a number in place never change a literal of compiled code.
-Value* fresh_if_number(Value* value) {
-    if (VDouble::is(*value))
+// a number in place never change a literal of compiled code. One question
+// of the type serves both tests.
+[[gnu::always_inline]] inline Value* fresh_if_number(Value* value) {
+    const char* type = value->type_name();
+    if (type == double_type_name)
         return new VDouble(static_cast<VDouble*>(value)->value());
-    if (VInt::is(*value))
+    if (type == int_type_name)
         return new VInt(static_cast<VInt*>(value)->value());
     return value;
 }
@@ -60,74 +67,6 @@ void intern_names(Array<const String*>* names) {
 }
 
 }  // namespace
-
-// A method's start locals, in the slot its address picks. They are its
-// declared locals, each void, then $result not set unless the method
-// never sets it; the names and the two voids never change, so a copy is
-// what building them again would make. A method that loses its slot
-// builds them again, interning its names once more, which changes nothing.
-struct VMethodFrame::Start_locals {
-    const Method* method;
-    const Array<const String*>* locals;
-    bool with_result;
-    int count;
-    Inline_local items[inline_capacity];
-};
-
-VMethodFrame::Start_locals VMethodFrame::start_locals_[64];
-
-void make_numbers_fresh(Value** values, int count) {
-    for (int i = 0; i < count; ++i)
-        values[i] = fresh_if_number(values[i]);
-}
-
-const char VMethodFrame::type_text[] = "method_frame";
-
-Value& result_not_set() {
-    static VVoid* marker = new VVoid();
-    return *marker;
-}
-
-VMethodFrame::VMethodFrame(Method& method, VMethodFrame* caller, Value& self)
-    : WContext(nullptr),
-      caller_(caller),
-      self_(self),
-      all_locals_(method.all_locals),
-      method_(method) {
-    if (method.max_params != 0)
-        return;
-    has_locals_ = true;
-    bool with_result = method.result_usage != Method::RU_NO_RESULT;
-    Start_locals& start = start_locals_[((uintptr_t)&method * 0x9E3779B97F4A7C15u) >> 58];
-    if (start.method == &method && start.locals == method.locals && start.with_result == with_result) {
-        inline_count_ = start.count;
-        for (int i = 0; i < inline_count_; ++i)
-            inline_locals_[i] = start.items[i];
-        return;
-    }
-    intern_names(method.params);
-    intern_names(method.locals);
-    if (method.locals)
-        for (const String* name : *method.locals)
-            put_local(name->chars(), &shared_vvoid());
-    if (with_result)
-        put_local(result_name().chars(), &result_not_set());
-    if (overflow_locals_)
-        return;
-    start.method = &method;
-    start.locals = method.locals;
-    start.with_result = with_result;
-    start.count = inline_count_;
-    for (int i = 0; i < inline_count_; ++i)
-        start.items[i] = inline_locals_[i];
-}
-
-VMethodFrame::~VMethodFrame() {
-    for (int i = 0; i < owned_count_; ++i)
-        if (!owned_lent_[i])
-            delete owned_[i];
-    delete overflow_locals_;
-}
 
 namespace {
 
@@ -167,7 +106,8 @@ Value* VMethodFrame::get_local(const String::Chars& key) const {
     return overflow_locals_ ? overflow_locals_->get(key) : nullptr;
 }
 
-int VMethodFrame::inline_index(const String::Chars& key) const {
+// Inlined: the reads of prepared code that miss their hint ask it.
+[[gnu::always_inline]] inline int VMethodFrame::inline_index(const String::Chars& key) const {
     uint32_t hash = key.hash();
     CORD body = key.body();
     for (int i = 0; i < inline_count_; ++i) {
@@ -176,6 +116,123 @@ int VMethodFrame::inline_index(const String::Chars& key) const {
             return i;
     }
     return -1;
+}
+
+// The start of every frame of one script method, built by its first frame
+// and kept in the Method: the declared locals, each void, then $result not
+// set unless the method never sets it (the first start_count items), then
+// the declared parameters, void, where binding them name by name places
+// them (up to full_count), with the inline place of each parameter and of
+// $result. The names and the two voids never change, so a copy is what
+// building them again would make. There is a layout only when the start
+// fits inline; it binds only when the parameters fit as well.
+struct Frame_layout : public ZV_Allocated {
+    bool with_result;
+    bool params_inline;
+    // Binding is all by places: named parameters, all inline, no rest.
+    bool binds_alone;
+    int param_count;
+    int start_count;
+    int full_count;
+    // -1: $result has no inline place at the start.
+    int result_slot;
+    int* param_slots;
+    VMethodFrame::Inline_local items[VMethodFrame::inline_capacity];
+
+    // The layout of frame's method, from frame right after it has built its
+    // start locals inline; frame is left as it was.
+    static Frame_layout* build(VMethodFrame& frame, bool with_result);
+};
+
+Frame_layout* Frame_layout::build(VMethodFrame& frame, bool with_result) {
+    Frame_layout* layout = new Frame_layout();
+    layout->with_result = with_result;
+    layout->start_count = frame.inline_count_;
+    layout->result_slot = frame.inline_index(result_name().chars());
+    const Method& method = frame.method_;
+    int names = method.param_count();
+    layout->param_slots = names ? safe_malloc_array<int>(names) : nullptr;
+    // The parameters go in as binding them would put them, and out again:
+    // the start keeps its own values, also where a parameter shares the
+    // name of a local or of $result (binding gives that place its value).
+    VMethodFrame::Inline_local start[VMethodFrame::inline_capacity];
+    for (int i = 0; i < layout->start_count; ++i)
+        start[i] = frame.inline_locals_[i];
+    for (int i = 0; i < names; ++i) {
+        frame.put_local((*method.params)[i]->chars(), &shared_vvoid());
+        layout->param_slots[i] = frame.inline_index((*method.params)[i]->chars());
+    }
+    layout->params_inline = !frame.overflow_locals_;
+    layout->param_count = names;
+    layout->binds_alone = layout->params_inline && names > 0 && !method.rest_param;
+    layout->full_count = frame.inline_count_;
+    for (int i = 0; i < frame.inline_count_; ++i)
+        layout->items[i] = i < layout->start_count ? start[i] : frame.inline_locals_[i];
+    for (int i = 0; i < layout->start_count; ++i)
+        frame.inline_locals_[i] = start[i];
+    frame.inline_count_ = layout->start_count;
+    delete frame.overflow_locals_;
+    frame.overflow_locals_ = nullptr;
+    return layout;
+}
+
+void make_numbers_fresh(Value** values, int count) {
+    for (int i = 0; i < count; ++i)
+        values[i] = fresh_if_number(values[i]);
+}
+
+const char VMethodFrame::type_text[] = "method_frame";
+
+Value& result_not_set() {
+    static VVoid* marker = new VVoid();
+    return *marker;
+}
+
+VMethodFrame::VMethodFrame(Method& method, VMethodFrame* caller, Value& self)
+    : WContext(nullptr),
+      caller_(caller),
+      self_(self),
+      all_locals_(method.all_locals),
+      method_(method) {
+    if (method.max_params != 0)
+        return;
+    has_locals_ = true;
+    bool with_result = method.result_usage != Method::RU_NO_RESULT;
+    const Frame_layout* layout = method.frame_layout;
+    if (layout && layout->with_result == with_result) {
+        // The places of the start and of the parameters at once, in a
+        // copy of fixed size; those past the start count for nothing until
+        // binding counts the parameters in.
+        layout_ = layout;
+        inline_count_ = layout->start_count;
+        if (layout->full_count <= inline_capacity / 2)
+            std::memcpy(inline_locals_, layout->items, sizeof inline_locals_ / 2);
+        else
+            std::memcpy(inline_locals_, layout->items, sizeof inline_locals_);
+        return;
+    }
+    if (!build_start_locals(with_result))
+        return;
+    method.frame_layout = Frame_layout::build(*this, with_result);
+    layout_ = method.frame_layout;
+}
+
+bool VMethodFrame::build_start_locals(bool with_result) {
+    intern_names(method_.params);
+    intern_names(method_.locals);
+    if (method_.locals)
+        for (const String* name : *method_.locals)
+            put_local(name->chars(), &shared_vvoid());
+    if (with_result)
+        put_local(result_name().chars(), &result_not_set());
+    return !overflow_locals_;
+}
+
+VMethodFrame::~VMethodFrame() {
+    for (int i = 0; i < owned_count_; ++i)
+        if (!owned_lent_[i])
+            delete owned_[i];
+    delete overflow_locals_;
 }
 
 Value** VMethodFrame::inline_slot(const String::Chars& key) {
@@ -194,6 +251,11 @@ Value* VMethodFrame::peek_local_finding(const String& name, int& hint) const {
 
 bool VMethodFrame::store_owned_finding(const String& name, Value& value, int& hint) {
     hint = has_locals_ ? inline_index(name.chars()) : -1;
+    // What store_owned would find, from the one look at the inline locals.
+    if (hint >= 0 && inline_locals_[hint].value)
+        return store_owned_at(hint, value);
+    if (hint < 0 && !overflow_locals_ && !all_locals_)
+        return false;
     return store_owned(name, value);
 }
 
@@ -331,7 +393,29 @@ void VMethodFrame::give_up_if_lent(const Value& local) const {
         disown(&local);
 }
 
+// Inlined into the binders: the common call binds here.
+[[gnu::always_inline]] inline void VMethodFrame::bind_by_places(Value** values, int count) {
+    // A frame with a layout holds the parameters' places past its count
+    // already: it copied them all, or put them there building the layout.
+    // Each value goes where binding by name would find or make its place.
+    inline_count_ = layout_->full_count;
+    const int* slots = layout_->param_slots;
+    int names = layout_->param_count;
+    int bound = count < names ? count : names;
+    for (int i = 0; i < bound; ++i)
+        inline_locals_[slots[i]].value = fresh_if_number(values[i]);
+    for (int i = bound; i < names; ++i)
+        inline_locals_[slots[i]].value = &shared_vvoid();
+}
+
 void VMethodFrame::bind_params(Value** values, int count) {
+    // The common call: at most as many values as names, bound by places
+    // into a frame just started from its layout.
+    const Frame_layout* layout = layout_;
+    if (layout && layout->binds_alone && count <= layout->param_count && layout_binds()) {
+        bind_by_places(values, count);
+        return;
+    }
     int names = method_.param_count();
     if (names == 0 && !method_.rest_param) {
         make_numbers_fresh(values, count);
@@ -341,8 +425,12 @@ void VMethodFrame::bind_params(Value** values, int count) {
     if (count > names && !method_.rest_param)
         throw Exception("zorvel.runtime", nullptr, "method of %s (%s) accepts maximum %d parameter(s) (%d present)",
                         class_of() ? class_of()->name_cstr() : "", self_.type_name(), names, count);
-    for (int i = 0; i < names; ++i)
-        set_local(*method_.params->get(i), i < count ? fresh_if_number(values[i]) : &shared_vvoid());
+    if (layout_binds()) {
+        bind_by_places(values, count);
+    } else {
+        for (int i = 0; i < names; ++i)
+            set_local(*method_.params->get(i), i < count ? fresh_if_number(values[i]) : &shared_vvoid());
+    }
     // The rest parameter takes a value only when there are values beyond
     // the names; otherwise its name reads like any other variable.
     if (!method_.rest_param || count <= names)
@@ -359,7 +447,17 @@ void VMethodFrame::bind_params(Value** values, int count) {
     set_local(*method_.rest_param, rest);
 }
 
+bool VMethodFrame::layout_binds() const {
+    // Overflow needs every inline place taken, so the count rules it out.
+    return layout_ && layout_->params_inline && inline_count_ == layout_->start_count && owned_count_ == 0 &&
+           prepared_guards_hold();
+}
+
 void VMethodFrame::bind_no_params() {
+    if (method_.params && layout_binds()) {
+        bind_by_places(nullptr, 0);
+        return;
+    }
     if (method_.params)
         for (const String* name : *method_.params)
             set_local(*name, &shared_vvoid());
@@ -368,7 +466,9 @@ void VMethodFrame::bind_no_params() {
 Value* VMethodFrame::peek_result() const {
     if (!has_locals_)
         return nullptr;
-    Value* result = get_local(result_name().chars());
+    Value* result = layout_ && layout_->result_slot >= 0 && prepared_guards_hold()
+                        ? inline_locals_[layout_->result_slot].value
+                        : get_local(result_name().chars());
     return result == &result_not_set() ? nullptr : result;
 }
 
@@ -420,6 +520,8 @@ VStateless_class* VMethodFrame::class_of() const { return self_.class_of(); }
 VStateless_class* VMethodFrame::base_class() const { return self_.base_class(); }
 
 void VMethodFrame::append_string(const String& string, Language language) {
+    if (method_.result_usage == Method::RU_SETS_RESULT)
+        return;
     if (method_.result_usage == Method::RU_UNKNOWN && peek_result())
         method_.result_usage = Method::RU_SETS_RESULT;
     if (method_.result_usage == Method::RU_SETS_RESULT)

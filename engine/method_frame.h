@@ -10,6 +10,7 @@
 #include "engine/wcontext.h"
 
 class Method;
+struct Frame_layout;
 
 typedef HashString<Value*> Locals_table;
 
@@ -107,6 +108,7 @@ public:
     bool has_locals() const { return has_locals_; }
 
 private:
+    friend struct Frame_layout;
     static const char type_text[];
     VMethodFrame* caller_;
     // The locals: the first few names inline in the frame (no allocation
@@ -117,10 +119,6 @@ private:
         Value* value;
     };
     static const int inline_capacity = 8;
-    // The locals a frame of a method starts with, kept for the methods
-    // called last, so that their frames copy them in place of building them.
-    struct Start_locals;
-    static Start_locals start_locals_[64];
     Inline_local inline_locals_[inline_capacity];
     int inline_count_ = 0;
     Locals_table* overflow_locals_ = nullptr;
@@ -129,6 +127,9 @@ private:
     Value& self_;
     bool all_locals_;
     Method& method_;
+    // The layout the frame started from, null when it was built name by
+    // name; it places the parameters and $result of this frame.
+    const Frame_layout* layout_ = nullptr;
     static const int owned_capacity = 4;
     mutable Value* owned_[owned_capacity];
     mutable bool owned_lent_[owned_capacity];
@@ -155,6 +156,15 @@ private:
     bool store_owned_at(int index, Value& value);
     // Records value among the owned, while there is room.
     void own(Value& value);
+    // The locals a frame starts with, declared locals and $result, built
+    // name by name; true when they all fit inline.
+    bool build_start_locals(bool with_result);
+    // Whether the layout places the parameters of this frame: it started
+    // from it and nothing has been bound or stored since.
+    bool layout_binds() const;
+    // Binds values (count of them, any number) to the declared parameters
+    // by the places of the layout; the rest parameter is not bound.
+    void bind_by_places(Value** values, int count);
 };
 
 class VConstructorFrame : public VMethodFrame {

@@ -97,7 +97,10 @@ void Request::set_main_class(VStateless_class& main_class) {
     put_class(main_class);
 }
 
-void Request::put_class(VStateless_class& value_class) { classes_.put(value_class.name().chars(), &value_class); }
+void Request::put_class(VStateless_class& value_class) {
+    VStateless_class::note_method_tables_change();
+    classes_.put(value_class.name().chars(), &value_class);
+}
 
 VStateless_class* Request::registered_class(const String& name) const { return classes_.get(name.chars()); }
 

@@ -14,6 +14,8 @@ const char auto_method_name[] = "auto";
 
 }  // namespace
 
+uint64_t VStateless_class::method_tables_epoch_ = 0;
+
 VStateless_class::VStateless_class(const String* name, VStateless_class* base)
     : name_(name),
       name_cstr_(nullptr),
@@ -68,6 +70,7 @@ Element_store VStateless_class::write_element_for(Value& self, const String& nam
 // Method names are interned, so that calls naming them by an interned
 // literal find them by pointer.
 void VStateless_class::put_method(const String& name, Method* method) {
+    note_method_tables_change();
     methods_.put(interned_name(name.chars()), method);
 }
 
@@ -97,6 +100,7 @@ void VStateless_class::register_native(const char* name, Method::Call_type call_
 void VStateless_class::attach_base(VStateless_class* base) {
     if (!base)
         return;
+    note_method_tables_change();
     base_ = base;
     for (VStateless_class* above = base; above; above = above->base_)
         above->add_descendant(this);

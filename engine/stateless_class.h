@@ -7,6 +7,8 @@
 #ifndef ZORVEL_ENGINE_STATELESS_CLASS_H
 #define ZORVEL_ENGINE_STATELESS_CLASS_H
 
+#include <cstdint>
+
 #include "core/array.h"
 #include "core/hash.h"
 #include "core/value.h"
@@ -61,6 +63,11 @@ public:
     const String* own_name() const { return name_; }
 
     Method* get_method(const String& name) const { return methods_.get(name.chars()); }
+    // A count that every change of any class's method table, and every
+    // class registered with a request, moves on: a lookup remembered
+    // together with it holds while the count is unchanged.
+    static uint64_t method_tables_epoch() { return method_tables_epoch_; }
+    static void note_method_tables_change() { ++method_tables_epoch_; }
     const Method_table& methods() const { return methods_; }
     const Array<VStateless_class*>& descendants() const { return *descendants_; }
     // Whether other is this class's base at any depth (not the class itself).
@@ -85,6 +92,7 @@ protected:
     Method_table& method_table() { return methods_; }
 
 private:
+    static uint64_t method_tables_epoch_;
     const String* name_;
     mutable const char* name_cstr_;
     Method_table methods_;

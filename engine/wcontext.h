@@ -61,6 +61,8 @@ public:
     const String* text() const { return text_; }
     // The kept value, null when none.
     Value* value() const { return value_; }
+    // Puts value in the kept value's place: a copy of it that outlives it.
+    void replace_value(Value& value) { value_ = &value; }
 
     // Set while the context collects the value of an expression.
     bool in_expression() const { return in_expression_; }
