@@ -78,7 +78,7 @@ public:
     // anew (-1: not inline) when the local is not there. A frame
     // keeps each local in its place, and frames of one method place their
     // locals alike, so one hint serves every call.
-    Value* peek_local(const String& name, int& hint) const {
+    [[gnu::always_inline]] Value* peek_local(const String& name, int& hint) const {
         if ((unsigned)hint < (unsigned)inline_count_ && inline_locals_[hint].body == name.body())
             return inline_locals_[hint].value;
         return peek_local_finding(name, hint);
@@ -150,7 +150,7 @@ private:
     Value* peek_result() const;
     // The inline place of the key, -1 when it has none there.
     int inline_index(const String::Chars& key) const;
-    Value* peek_local_finding(const String& name, int& hint) const;
+    [[gnu::noinline]] Value* peek_local_finding(const String& name, int& hint) const;
     bool store_owned_finding(const String& name, Value& value, int& hint);
     // store_owned over the existing inline local at index.
     bool store_owned_at(int index, Value& value);

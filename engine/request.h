@@ -41,8 +41,8 @@ class Value_stack {
 public:
     Value_stack();
 
-    void push(Value* value) {
-        if (count_ == capacity_)
+    [[gnu::always_inline]] void push(Value* value) {
+        if (__builtin_expect(count_ == capacity_, 0))
             grow();
         items_[count_++] = value;
     }
@@ -60,7 +60,7 @@ private:
     size_t capacity_;
     size_t count_;
 
-    void grow();
+    [[gnu::noinline]] void grow();
 };
 
 // The exception trace: one entry per level an exception left.
