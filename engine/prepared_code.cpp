@@ -269,6 +269,9 @@ struct Variable_places {
     return frame.peek_local(*step.name, step.local_hint);
 }
 
+bool evaluate_closure(Request& request, const Compiled_code& code, Value* read_context, VMethodFrame* method_frame,
+                      Plain_number& result);
+
 // The number a value that is no number itself stands for: a code junction
 // that evaluates to one without running code.
 bool number_of_code(Request& request, Value& value, Plain_number& number) {
@@ -278,8 +281,7 @@ bool number_of_code(Request& request, Value& value, Plain_number& number) {
     if (!junction || !junction->is_code() || junction->is_getter() || junction->write_context() ||
         junction->is_dead())
         return false;
-    return evaluate_prepared_closure(request, *junction->code(), junction->read_context(), junction->method_frame(),
-                                     number);
+    return evaluate_closure(request, *junction->code(), junction->read_context(), junction->method_frame(), number);
 }
 
 // Reads a variable as the executor's FETCH_READ_CTX does when the read
@@ -549,13 +551,13 @@ done:
     return prepared_guards_hold();
 }
 
-bool evaluate_prepared_closure(Request& request, const Compiled_code& code, Value* read_context,
-                               VMethodFrame* method_frame, Plain_number& result) {
-    if (!read_context || request.call_nesting() == 999)
-        return false;
-    // Each evaluation is a run of the code, which prepares it on the second.
-    const Prepared_code* prepared = prepared_for_run(code);
-    const Numeric_expression* expression = prepared ? prepared->whole_expression() : nullptr;
+namespace {
+
+// evaluate_prepared_closure past its quick case; expression is the code's
+// whole expression, null when it has none.
+[[gnu::noinline]] bool evaluate_closure_slowly(Request& request, const Compiled_code& code,
+                                               const Numeric_expression* expression, Value* read_context,
+                                               VMethodFrame* method_frame, Plain_number& result) {
     if (!expression) {
         // A ($name) of a number local: the number, as Request::evaluate's
         // copy, which leaves the frame as give_up_if_lent does.
@@ -571,7 +573,7 @@ bool evaluate_prepared_closure(Request& request, const Compiled_code& code, Valu
     VMethodFrame& frame = static_cast<VMethodFrame&>(*read_context);
     // The same for a prepared ($name): a read of a local cannot fail, so it
     // needs no trace entry and leaves the nesting count as it was.
-    if (expression->step_count == 1 && expression->steps[0].kind == STEP_READ)
+    if (expression->lone_read)
         if (Value* local = frame.peek_local(*expression->steps[0].name, expression->steps[0].local_hint))
             if (number_value(*local, result)) {
                 frame.give_up_if_lent(*local);
@@ -592,4 +594,31 @@ bool evaluate_prepared_closure(Request& request, const Compiled_code& code, Valu
     }
     request.leave_nested_run();
     return held;
+}
+
+// evaluate_prepared_closure, with the case of a prepared ($name) of a
+// number local of the closure's own frame taken here.
+[[gnu::always_inline]] inline bool evaluate_closure(Request& request, const Compiled_code& code, Value* read_context,
+                                                    VMethodFrame* method_frame, Plain_number& result) {
+    if (!read_context || request.call_nesting() == 999)
+        return false;
+    // Each evaluation is a run of the code, which prepares it on the second.
+    const Prepared_code* prepared = prepared_for_run(code);
+    const Numeric_expression* expression = prepared ? prepared->whole_expression() : nullptr;
+    if (expression && expression->lone_read && read_context == static_cast<Value*>(method_frame)) {
+        const Numeric_step& read = expression->steps[0];
+        if (Value* local = method_frame->peek_local(*read.name, read.local_hint))
+            if (number_value(*local, result)) {
+                method_frame->give_up_if_lent(*local);
+                return prepared_guards_hold();
+            }
+    }
+    return evaluate_closure_slowly(request, code, expression, read_context, method_frame, result);
+}
+
+}  // namespace
+
+bool evaluate_prepared_closure(Request& request, const Compiled_code& code, Value* read_context,
+                               VMethodFrame* method_frame, Plain_number& result) {
+    return evaluate_closure(request, code, read_context, method_frame, result);
 }
