@@ -20,6 +20,8 @@ struct Accessor_pair : public ZV_Allocated {
     // holds yet: every read that hands the value on clears it, and while it
     // is set the next such store may change or free the number.
     bool value_owned = false;
+    // While value_owned: whether that number is a VInt (else a VDouble).
+    bool owned_is_int = false;
 
     bool has_accessor() const { return getter || setter; }
 };

@@ -245,11 +245,11 @@ void push_prepared_result(Request& request, const Plain_number& number, Fresh_nu
 [[gnu::always_inline]] inline void store_number_in_field(Accessor_pair& field, const Plain_number& number) {
     if (field.value_owned) {
         Value& old = *field.value;
-        if (number.kind == Plain_number::DOUBLE && VDouble::is(old)) {
+        if (number.kind == Plain_number::DOUBLE && !field.owned_is_int) {
             static_cast<VDouble&>(old).set_value(number.as_double);
             return;
         }
-        if (number.kind == Plain_number::INT && VInt::is(old)) {
+        if (number.kind == Plain_number::INT && field.owned_is_int) {
             static_cast<VInt&>(old).set_value(number.as_int);
             return;
         }
@@ -257,6 +257,7 @@ void push_prepared_result(Request& request, const Plain_number& number, Fresh_nu
     }
     field.value = &number.boxed();
     field.value_owned = number.kind != Plain_number::BOOL;
+    field.owned_is_int = number.kind == Plain_number::INT;
 }
 
 // The STORE_FRAME_EXPR after a numeric expression, as
