@@ -245,19 +245,21 @@ void push_prepared_result(Request& request, const Plain_number& number, Fresh_nu
 [[gnu::always_inline]] inline void store_number_in_field(Accessor_pair& field, const Plain_number& number) {
     if (field.value_owned) {
         Value& old = *field.value;
-        if (number.kind == Plain_number::DOUBLE && !field.owned_is_int) {
+        if (number.kind == Plain_number::DOUBLE && field.value_kind == Accessor_pair::DOUBLE_VALUE) {
             static_cast<VDouble&>(old).set_value(number.as_double);
             return;
         }
-        if (number.kind == Plain_number::INT && field.owned_is_int) {
+        if (number.kind == Plain_number::INT && field.value_kind == Accessor_pair::INT_VALUE) {
             static_cast<VInt&>(old).set_value(number.as_int);
             return;
         }
         delete &old;
     }
     field.value = &number.boxed();
+    field.value_kind = number.kind == Plain_number::INT      ? Accessor_pair::INT_VALUE
+                       : number.kind == Plain_number::DOUBLE ? Accessor_pair::DOUBLE_VALUE
+                                                             : Accessor_pair::OTHER_VALUE;
     field.value_owned = number.kind != Plain_number::BOOL;
-    field.owned_is_int = number.kind == Plain_number::INT;
 }
 
 // The STORE_FRAME_EXPR after a numeric expression, as

@@ -317,13 +317,17 @@ bool read_number(Request& request, VMethodFrame& frame, const Numeric_step& step
 [[gnu::always_inline]] inline bool read_double(Request& request, VMethodFrame& frame, const Numeric_step& step,
                                                Variable_places& places, double& result, const String*& name,
                                                Source_pos& position) {
-    // A number prepared code stored into the field is of a kind the field
-    // knows.
-    if (places.fields_known && step.field.pair->value_owned) {
+    // A static field knows the kind of its value.
+    if (places.fields_known) {
         const Accessor_pair& field = *step.field.pair;
-        result = field.owned_is_int ? static_cast<const VInt*>(field.value)->value()
-                                    : static_cast<const VDouble*>(field.value)->value();
-        return true;
+        if (field.value_kind == Accessor_pair::DOUBLE_VALUE) {
+            result = static_cast<const VDouble*>(field.value)->value();
+            return true;
+        }
+        if (field.value_kind == Accessor_pair::INT_VALUE) {
+            result = static_cast<const VInt*>(field.value)->value();
+            return true;
+        }
     }
     Value* value = quick_variable(frame, step, places);
     if (value) {

@@ -66,8 +66,7 @@ Element_store VClass::write_element_for(Value& self, const String& name, Value* 
         if (pair->getter)
             throw Exception("zorvel.runtime", &name, "this property has no setter method (@SET_%s[value])",
                             name.flatten());
-        pair->value = value;
-        pair->value_owned = false;
+        pair->store(value);
         return Element_store::stored();
     }
     if (replace_only)
@@ -81,7 +80,7 @@ Element_store VClass::write_element_for(Value& self, const String& name, Value* 
 void VClass::add_static_field(const String& name, Value* value) {
     ++properties_epoch_;
     Accessor_pair* pair = new Accessor_pair();
-    pair->value = value;
+    pair->store(value);
     properties_.put(name.chars(), pair);
     for (VStateless_class* descendant : descendants()) {
         Property_table* table = descendant->property_table();
