@@ -783,10 +783,12 @@ void Request::run_code_from(const Compiled_code& code, size_t start, const Strin
                     if (const Numeric_expression* expression = prepared->expression_at(word - words))
                         if (run_numeric_expression(*this, *expression, *method_frame_, number, name, position)) {
                             word = words + expression->end;
-                            if (expression->store_name)
+                            if (expression->store_name) {
                                 store_prepared_result(*this, *expression, number, name, position);
-                            else
+                            } else {
+                                leave_trace_state(*expression, name, position);
                                 push_prepared_result(*this, number, fresh);
+                            }
                         }
                 break;
             case INVOKE:

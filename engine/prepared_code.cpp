@@ -551,9 +551,6 @@ done:
         expression.fields_method = &frame.method();
         expression.fields_owner = &frame.self();
     }
-    if (expression.last_name)
-        name = expression.last_name;
-    position = expression.last_position;
     double value = slots[1];
     switch (expression.result_kind) {
     case Plain_number::INT: result = Plain_number::of_int((int32_t)value); break;

@@ -272,14 +272,23 @@ inline const Prepared_code* prepared_if_made(const Compiled_code& code) {
 inline bool prepared_guards_hold() { return !ZORVEL_ALWAYS_FALL_BACK; }
 
 // Computes expression with its variables read from frame, the read context
-// (its locals, else its self's fields), as the original words would; the
-// trace name and position follow the reads as the words set them. True with
-// the number in result; false when a guard failed, with nothing changed
-// that the original words would not change in the same way. Raises only
-// what the original words raise at the same read (a property without a
-// getter).
+// (its locals, else its self's fields), as the original words would. True
+// with the number in result; false when a guard failed, with nothing
+// changed that the original words would not change in the same way. Raises
+// only what the original words raise at the same read (a property without a
+// getter), with name and position set to that read's. The trace name and
+// position the words leave when they run through are the caller's to set
+// (leave_trace_state), since a store right after sets its own.
 bool run_numeric_expression(Request& request, const Numeric_expression& expression, VMethodFrame& frame,
                             Plain_number& result, const String*& name, Source_pos& position);
+
+// Sets the trace name and position as the words of expression leave them
+// once they ran through.
+inline void leave_trace_state(const Numeric_expression& expression, const String*& name, Source_pos& position) {
+    if (expression.last_name)
+        name = expression.last_name;
+    position = expression.last_position;
+}
 
 // The value of code run as a condition or as an expression passed as code,
 // with read_context and method_frame as its contexts, when code is a whole
