@@ -1,0 +1,47 @@
+// The call-site cache of FETCH_PATH2: its table and the whole-way read
+// that fills it.
+#include "engine/path_call_cache.h"
+
+#include "engine/method.h"
+
+namespace {
+
+Path_method_site path_method_sites[256];
+
+// Whether a read of name through object reaches the method of object's
+// class now: no field and no property of the name, and not one of the
+// names the class answers itself.
+Method* method_reached(VObject& object, const String& name) {
+    if (object.field(name) || name_is(name, "CLASS") || name_is(name, "CLASS_NAME"))
+        return nullptr;
+    VClass& object_class = object.object_class();
+    if (object_class.property_table()->get(name.chars()))
+        return nullptr;
+    return object_class.get_method(name);
+}
+
+}  // namespace
+
+Path_method_site& path_method_site_of(const Code_word* site) {
+    return path_method_sites[((uintptr_t)site >> 3) & 255];
+}
+
+Value& read_path_element(Request& request, const Code_word* site, Value& container, const String& name) {
+    Value& element = request.read_element(container, name);
+    if (!ZORVEL_PREPARED || !VObject::is(container))
+        return element;
+    // Remembered only when the read took the method: a method junction of
+    // the object, under the rules the cached path checks each time.
+    Junction* junction = element.to_junction();
+    if (!junction || junction->is_getter() || junction->self() != &container || !junction->method())
+        return element;
+    const WContext* context = request.write_context();
+    if (context && context->class_referenced())
+        return element;
+    VObject& object = static_cast<VObject&>(container);
+    Method* method = method_reached(object, name);
+    if (method && method == junction->method())
+        path_method_site_of(site) = {site, VStateless_class::method_tables_epoch(), VClass::properties_epoch(),
+                                     &object.object_class(), method};
+    return element;
+}

@@ -1,0 +1,65 @@
+// The call-site cache of FETCH_PATH2 and FETCH_PATH2_EMIT ($object.name,
+// ^object.name[...]): what a site found last as a method of a script
+// object's class, so that later reads of the same name through objects of
+// that class take the method's junction without the lookups in the fields,
+// the property table and the method table. The object's own fields are
+// still asked every time, since a field of the name wins on reads.
+#ifndef ZORVEL_ENGINE_PATH_CALL_CACHE_H
+#define ZORVEL_ENGINE_PATH_CALL_CACHE_H
+
+#include <cstdint>
+
+#include "engine/compiled_code.h"
+#include "engine/executor.h"
+#include "engine/junction.h"
+#include "engine/prepared_code.h"
+#include "engine/request.h"
+#include "engine/stateless_class.h"
+#include "engine/vclass.h"
+#include "engine/vobject.h"
+
+// What one site found: name is a method of object_class and no property of
+// it, while no method table and no property table has changed since (the
+// two epochs). The table is static storage, which the collector scans.
+struct Path_method_site {
+    const Code_word* site;
+    uint64_t method_epoch;
+    unsigned properties_epoch;
+    const VClass* object_class;
+    Method* method;
+};
+
+// The entry a site shares with the sites of the same hash.
+Path_method_site& path_method_site_of(const Code_word* site);
+
+// The element name of container, as Request::read_element gives it, when
+// site remembers name as a method of container's class: container is a
+// script object of that class without a field of the name, and the
+// class-referenced rule cannot apply (the write context has referenced no
+// class). Null otherwise, with nothing done: the caller reads the whole
+// way (read_path_element). Never raises.
+inline Value* remembered_path_method(Request& request, const Code_word* site, Value& container, const String& name) {
+    const Path_method_site& entry = path_method_site_of(site);
+    if (entry.site != site || !VObject::is(container))
+        return nullptr;
+    VObject& object = static_cast<VObject&>(container);
+    if (&object.object_class() != entry.object_class ||
+        entry.method_epoch != VStateless_class::method_tables_epoch() ||
+        entry.properties_epoch != VClass::properties_epoch())
+        return nullptr;
+    const WContext* context = request.write_context();
+    if (context && context->class_referenced())
+        return nullptr;
+    if (object.field(name) || !prepared_guards_hold())
+        return nullptr;
+    // The whole read clears the fresh-expression record as it evaluates
+    // what it found.
+    set_last_fresh_expression_value(nullptr);
+    return entry.method->junction_for(object);
+}
+
+// Request::read_element(container, name), remembering at site what it
+// found when that is a method of a script object's class.
+Value& read_path_element(Request& request, const Code_word* site, Value& container, const String& name);
+
+#endif
