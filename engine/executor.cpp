@@ -728,9 +728,11 @@ void Request::run_code_from(const Compiled_code& code, size_t start, const Strin
                 break;
             case FETCH_PATH2:
             case FETCH_PATH2_EMIT: {
-                POSITIONED_NAME();
-                Value& first = read_element(*read_context_, *name);
                 const Code_word* site = word;
+                POSITIONED_NAME();
+                Value* remembered = remembered_path_first(*this, site, *name);
+                Value& first = remembered ? *remembered : read_path_first(*this, site, *name);
+                site = word;
                 POSITIONED_NAME();
                 Value* method = remembered_path_method(*this, site, first, *name);
                 Value& element = method ? *method : read_path_element(*this, site, first, *name);

@@ -6,6 +6,7 @@
 
 namespace {
 
+Path_first_site path_first_sites[256];
 Path_method_site path_method_sites[256];
 
 // Whether a read of name through object reaches the method of object's
@@ -21,6 +22,30 @@ Method* method_reached(VObject& object, const String& name) {
 }
 
 }  // namespace
+
+Path_first_site& path_first_site_of(const Code_word* site) { return path_first_sites[((uintptr_t)site >> 3) & 255]; }
+
+Value& read_path_first(Request& request, const Code_word* site, const String& name) {
+    Value& element = request.read_element(*request.read_context(), name);
+    Value* context = request.read_context();
+    if (!ZORVEL_PREPARED || !context || !VMethodFrame::is(*context))
+        return element;
+    VMethodFrame& frame = static_cast<VMethodFrame&>(*context);
+    Path_first_site& entry = path_first_site_of(site);
+    // Once looked at for a method, a site stays as it was found.
+    if (entry.site == site && entry.method == &frame.method())
+        return element;
+    entry = {site, &frame.method(), Path_first_site::NONE, -1, {}};
+    if (name_is(name, "caller"))
+        return element;
+    if (name_is(name, "self"))
+        entry.kind = Path_first_site::SELF;
+    else if (frame.peek_local(name, entry.local_hint))
+        entry.kind = Path_first_site::LOCAL;
+    else if (frame.self().class_of() == &frame.self() && entry.field.find(frame, name))
+        entry.kind = Path_first_site::STATIC_FIELD;
+    return element;
+}
 
 Path_method_site& path_method_site_of(const Code_word* site) {
     return path_method_sites[((uintptr_t)site >> 3) & 255];
