@@ -1,5 +1,5 @@
-// The call-site cache of FETCH_PATH2: its table and the whole-way read
-// that fills it.
+// The call-site caches of FETCH_PATH2: their tables and the whole-way
+// reads that fill them.
 #include "engine/path_call_cache.h"
 
 #include "engine/method.h"
@@ -23,7 +23,9 @@ Method* method_reached(VObject& object, const String& name) {
 
 }  // namespace
 
-Path_first_site& path_first_site_of(const Code_word* site) { return path_first_sites[((uintptr_t)site >> 3) & 255]; }
+Path_first_site& path_first_site_of(const Code_word* site) {
+    return path_first_sites[((uintptr_t)site >> 3) & 255];
+}
 
 Value& read_path_first(Request& request, const Code_word* site, const String& name) {
     Value& element = request.read_element(*request.read_context(), name);
@@ -65,8 +67,16 @@ Value& read_path_element(Request& request, const Code_word* site, Value& contain
         return element;
     VObject& object = static_cast<VObject&>(container);
     Method* method = method_reached(object, name);
-    if (method && method == junction->method())
-        path_method_site_of(site) = {site, VStateless_class::method_tables_epoch(), VClass::properties_epoch(),
-                                     &object.object_class(), method};
+    if (!method || method != junction->method())
+        return element;
+    Path_method_site& entry = path_method_site_of(site);
+    uint64_t method_epoch = VStateless_class::method_tables_epoch();
+    unsigned properties_epoch = VClass::properties_epoch();
+    // A site whose tables are the same keeps the other class it knows.
+    if (entry.site != site || entry.method_epoch != method_epoch || entry.properties_epoch != properties_epoch)
+        entry = {site, method_epoch, properties_epoch, {nullptr, nullptr}, {nullptr, nullptr}, 0};
+    entry.object_classes[entry.next_way] = &object.object_class();
+    entry.methods[entry.next_way] = method;
+    entry.next_way = (entry.next_way + 1) % Path_method_site::ways;
     return element;
 }

@@ -80,15 +80,20 @@ inline Value* remembered_path_first(Request& request, const Code_word* site, con
 // found the element.
 Value& read_path_first(Request& request, const Code_word* site, const String& name);
 
-// What one site found: name is a method of object_class and no property of
-// it, while no method table and no property table has changed since (the
-// two epochs). The table is static storage, which the collector scans.
+// What one site found for up to two classes (a site may meet the objects
+// of a class and of its descendant in turn): name is a method of each
+// class and no property of it, while no method table and no property table
+// has changed since (the two epochs). The table is static storage, which
+// the collector scans.
 struct Path_method_site {
+    static const int ways = 2;
     const Code_word* site;
     uint64_t method_epoch;
     unsigned properties_epoch;
-    const VClass* object_class;
-    Method* method;
+    const VClass* object_classes[ways];
+    Method* methods[ways];
+    // The way the next class found takes.
+    int next_way;
 };
 
 // The entry a site shares with the sites of the same hash.
@@ -105,8 +110,9 @@ inline Value* remembered_path_method(Request& request, const Code_word* site, Va
     if (entry.site != site || !VObject::is(container))
         return nullptr;
     VObject& object = static_cast<VObject&>(container);
-    if (&object.object_class() != entry.object_class ||
-        entry.method_epoch != VStateless_class::method_tables_epoch() ||
+    const VClass* object_class = &object.object_class();
+    int way = object_class == entry.object_classes[0] ? 0 : object_class == entry.object_classes[1] ? 1 : -1;
+    if (way < 0 || entry.method_epoch != VStateless_class::method_tables_epoch() ||
         entry.properties_epoch != VClass::properties_epoch())
         return nullptr;
     const WContext* context = request.write_context();
@@ -117,7 +123,7 @@ inline Value* remembered_path_method(Request& request, const Code_word* site, Va
     // The whole read clears the fresh-expression record as it evaluates
     // what it found.
     set_last_fresh_expression_value(nullptr);
-    return entry.method->junction_for(object);
+    return entry.methods[way]->junction_for(object);
 }
 
 // Request::read_element(container, name), remembering at site what it
