@@ -12,6 +12,7 @@
 #include "engine/junction.h"
 #include "engine/method.h"
 #include "engine/method_frame.h"
+#include "engine/path_call_cache.h"
 #include "engine/prepared_code.h"
 #include "engine/request.h"
 #include "engine/stateless_class.h"
@@ -730,10 +731,14 @@ void Request::run_code_from(const Compiled_code& code, size_t start, const Strin
                 break;
             case FETCH_PATH2:
             case FETCH_PATH2_EMIT: {
+                const Code_word* site = word;
                 POSITIONED_NAME();
-                Value& first = read_element(*read_context_, *name);
+                Value* remembered = remembered_path_first(*this, site, *name);
+                Value& first = remembered ? *remembered : read_path_first(*this, site, *name);
+                site = word;
                 POSITIONED_NAME();
-                Value& element = read_element(first, *name);
+                Value* method = remembered_path_method(*this, site, first, *name);
+                Value& element = method ? *method : read_path_element(*this, site, first, *name);
                 if (op == FETCH_PATH2)
                     stack.push(&element);
                 else

@@ -28,7 +28,10 @@ VJunction* Method::junction_for(Value& self) {
     }
     if (junction->junction().self() == &self)
         return junction;
-    return new VJunction(Junction::for_method(self, *this));
+    if (last_junction && last_junction->junction().self() == &self)
+        return last_junction;
+    last_junction = new VJunction(Junction::for_method(self, *this));
+    return last_junction;
 }
 
 void Method::fail_param_count(const Value& self, int count) const {

@@ -43,6 +43,9 @@ public:
     Native_handler native = nullptr;
     // The junction made on the first lookup, bound to the self it was made for.
     VJunction* junction = nullptr;
+    // The junction made last for another self, handed out again while
+    // lookups ask for that self.
+    VJunction* last_junction = nullptr;
     // Every variable the method writes is local (the locals option).
     bool all_locals = false;
     // The parameter written "*name" last, null when none; not in params.
@@ -60,9 +63,10 @@ public:
     // The number of declared parameter names.
     int param_count() const;
 
-    // The method junction bound to self: the cached one when it is bound to
-    // self, a new cached one when there is none yet, else a new one that is
-    // not cached.
+    // The method junction bound to self: the first one made when it is
+    // bound to self, else the last one made when that is, else a new one,
+    // which becomes the last. Method junctions never change, so one serves
+    // every lookup for its self.
     VJunction* junction_for(Value& self);
 
     // Natives only: count must lie between the minimum and the maximum, else

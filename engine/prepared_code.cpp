@@ -256,6 +256,8 @@ struct Variable_places {
     bool all_fields;
 };
 
+Value* object_field_or_local(VMethodFrame& frame, const Numeric_step& step);
+
 // The value a variable read of step finds without a lookup by name: the
 // static field its cache holds, else the local at its hint (the lookup runs
 // and sets the hint when the local is not there); null when neither.
@@ -266,6 +268,8 @@ struct Variable_places {
     if (Accessor_pair* field = step.field.find(frame, *step.name))
         return field->value;
     places.all_fields = false;
+    if (step.local_hint < 0)
+        return object_field_or_local(frame, step);
     return frame.peek_local(*step.name, step.local_hint);
 }
 
@@ -359,6 +363,20 @@ bool among(const Array<const String*>* names, const String& name) {
 bool never_local(const Method& method, const String& name) {
     return !method.all_locals && !name_is(name, "result") && !among(method.params, name) &&
            !among(method.locals, name) && !(method.rest_param && CORD_cmp(method.rest_param->body(), name.body()) == 0);
+}
+
+// A variable read of step not found at an inline place of the frame: a
+// name never local to the method, read in a script object, is its own
+// field when it has one; else the local, if any.
+[[gnu::noinline]] Value* object_field_or_local(VMethodFrame& frame, const Numeric_step& step) {
+    if (VObject::is(frame.self())) {
+        Object_field_read& read = step.object_field;
+        if (read.method != &frame.method())
+            read = {&frame.method(), never_local(frame.method(), *step.name)};
+        if (read.never_local)
+            return static_cast<VObject&>(frame.self()).field(*step.name);
+    }
+    return frame.peek_local(*step.name, step.local_hint);
 }
 
 }  // namespace

@@ -88,6 +88,15 @@ private:
     VObject* fill(VMethodFrame& frame, const String& name);
 };
 
+// Whether a variable name of prepared code, read in a frame whose self is
+// a script object, is that object's own field when it has one: so when the
+// frame's method can never have a local of the name, since fields win on
+// reads. Kept for the method last asked about.
+struct Object_field_read {
+    const Method* method;
+    bool never_local;
+};
+
 // A number while nothing can see it: an int, a double or a bool, which
 // become a VInt, a VDouble or the shared VBool when they escape. Every kind
 // keeps its value as a double too, so that the double operators need no
@@ -159,6 +168,9 @@ struct Numeric_step {
     // local it was found as (VMethodFrame::peek_local).
     mutable Field_cache field;
     mutable int local_hint;
+    // Reads: whether the name, read in a script object self, can be its
+    // own field, for the method last asked about.
+    mutable Object_field_read object_field = {};
 };
 
 // The words [first, end) of a code array that compute one number: at least

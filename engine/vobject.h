@@ -7,6 +7,8 @@
 #ifndef ZORVEL_ENGINE_VOBJECT_H
 #define ZORVEL_ENGINE_VOBJECT_H
 
+#include <typeinfo>
+
 #include "core/value.h"
 
 class Method;
@@ -59,6 +61,12 @@ public:
     Value* call_scalar_getter(const char* type_key);
 
     unsigned char flags() const { return flags_; }
+    VClass& object_class() const { return class_; }
+    // The object's own field of that name, null when it has none.
+    Value* field(const String& name) const { return fields_.get(name.chars()); }
+    // Whether value is a VObject itself, not a value that wraps one; never
+    // true for anything else.
+    static bool is(const Value& value) { return &typeid(value) == &typeid(VObject); }
 
 private:
     VClass& class_;

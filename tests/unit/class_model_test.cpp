@@ -71,7 +71,7 @@ TEST(ClassModelLookup, MethodJunctionIsBoundToTheSelfAskedForAndTheFirstStaysCac
     VClass& c = script_class("Thing");
     Method* method = native_method();
     c.insert_method(text("run"), method);
-    VObject first(c), second(c);
+    VObject first(c), second(c), third(c);
 
     Value* a = c.read_element_for(first, text("run"));
     EXPECT_EQ(junction_of(a).self(), &first);
@@ -82,8 +82,13 @@ TEST(ClassModelLookup, MethodJunctionIsBoundToTheSelfAskedForAndTheFirstStaysCac
     Value* b = c.read_element_for(second, text("run"));
     EXPECT_NE(b, a);
     EXPECT_EQ(junction_of(b).self(), &second);
-    EXPECT_NE(c.read_element_for(second, text("run")), b) << "a junction for another self is not cached";
+    EXPECT_EQ(c.read_element_for(second, text("run")), b) << "the junction made last for another self serves again";
     EXPECT_EQ(c.read_element_for(first, text("run")), a);
+    Value* other = c.read_element_for(third, text("run"));
+    EXPECT_NE(other, b);
+    EXPECT_EQ(junction_of(other).self(), &third);
+    EXPECT_NE(c.read_element_for(second, text("run")), b) << "only the last one is kept";
+    EXPECT_EQ(junction_of(c.read_element_for(second, text("run"))).self(), &second);
     EXPECT_EQ(method->junction, a);
 }
 
