@@ -633,12 +633,19 @@ namespace {
     const Prepared_code* prepared = prepared_for_run(code);
     const Numeric_expression* expression = prepared ? prepared->whole_expression() : nullptr;
     if (expression && expression->lone_read && read_context == static_cast<Value*>(method_frame)) {
+        // A number in a local or a static field: a read that cannot fail.
+        // A name not found as a local last time is asked as a field first.
         const Numeric_step& read = expression->steps[0];
-        if (Value* local = method_frame->peek_local(*read.name, read.local_hint))
+        Accessor_pair* field = read.local_hint < 0 ? read.field.find(*method_frame, *read.name) : nullptr;
+        if (field) {
+            if (field->value && number_value(*field->value, result))
+                return prepared_guards_hold();
+        } else if (Value* local = method_frame->peek_local(*read.name, read.local_hint)) {
             if (number_value(*local, result)) {
                 method_frame->give_up_if_lent(*local);
                 return prepared_guards_hold();
             }
+        }
     }
     return evaluate_closure_slowly(request, code, expression, read_context, method_frame, result);
 }
