@@ -385,10 +385,14 @@ bool never_local(const Method& method, const String& name) {
     method = &frame.method();
     owner = &frame.self();
     pair = nullptr;
-    VClass* self_class = dynamic_cast<VClass*>(&frame.self());
-    if (!self_class || !never_local(frame.method(), name))
+    // Self is a script class when it is a class (its own class) with a
+    // property table.
+    Value& self = frame.self();
+    Property_table* properties =
+        self.class_of() == &self ? static_cast<VStateless_class&>(self).property_table() : nullptr;
+    if (!properties || !never_local(frame.method(), name))
         return nullptr;
-    Accessor_pair* found = self_class->property_table()->get(name.chars());
+    Accessor_pair* found = properties->get(name.chars());
     if (found && !found->has_accessor())
         pair = found;
     else
@@ -400,9 +404,9 @@ bool never_local(const Method& method, const String& name) {
     method = &frame.method();
     owner = &frame.self();
     epoch = VClass::properties_epoch();
-    object = dynamic_cast<VObject*>(&frame.self());
+    object = VObject::is(frame.self()) ? static_cast<VObject*>(&frame.self()) : nullptr;
     if (object) {
-        Property_table* properties = object->class_of()->property_table();
+        Property_table* properties = object->object_class().property_table();
         if (!never_local(frame.method(), name) || !properties || properties->get(name.chars()))
             object = nullptr;
     }
