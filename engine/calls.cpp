@@ -85,31 +85,36 @@ Value* run_scalar_getter(Value& self, Method& getter, Value* parameter) {
 
 }  // namespace
 
-void Request::enter_nested_run() {
-    int nesting = call_nesting_++;
-    if (nesting == 999) {
-        call_nesting_ = 0;
-        throw Exception("zorvel.runtime", nullptr, "call canceled - endless recursion detected");
-    }
+void Request::fail_endless_recursion() {
+    call_nesting_ = 0;
+    throw Exception("zorvel.runtime", nullptr, "call canceled - endless recursion detected");
 }
 
-void Request::run_code_guarded(const Compiled_code& code) {
-    enter_nested_run();
-    if (!run_prepared_statement(*this, code))
-        run_code(code);
-    leave_nested_run();
+namespace {
+
+// run_code_guarded, inlined into the call path: every script call runs its
+// body here.
+[[gnu::always_inline]] inline void run_guarded(Request& request, const Compiled_code& code) {
+    request.enter_nested_run();
+    if (!run_prepared_statement(request, code))
+        request.run_code(code);
+    request.leave_nested_run();
 }
+
+}  // namespace
+
+void Request::run_code_guarded(const Compiled_code& code) { run_guarded(*this, code); }
 
 // The body of a call once the frame is current: a native method after its
 // parameter count is checked, a script method under the recursion guard.
-void Request::run_called_method(VMethodFrame& frame) {
+[[gnu::always_inline]] inline void Request::run_called_method(VMethodFrame& frame) {
     check_call_type(frame);
     Method& method = frame.method();
     if (method.native) {
         method.check_param_count(frame.self(), frame.numbered_params().count());
         method.native(*this, frame.numbered_params());
     } else if (method.code) {
-        run_code_guarded(*method.code);
+        run_guarded(*this, *method.code);
     }
 }
 

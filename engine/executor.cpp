@@ -115,7 +115,8 @@ void push_parameter_values(Request& request, const Compiled_code& parameters, Ca
 
 // Runs the parameter code, leaving its values above the height before it.
 // With closures: its junctions may go there.
-size_t push_parameters(Request& request, const Compiled_code* parameters, Call_closures* closures = nullptr) {
+[[gnu::always_inline]] inline size_t push_parameters(Request& request, const Compiled_code* parameters,
+                                                    Call_closures* closures = nullptr) {
     size_t height = request.stack().count();
     if (!parameters)
         return height;
@@ -127,7 +128,8 @@ size_t push_parameters(Request& request, const Compiled_code* parameters, Call_c
     return height;
 }
 
-void bind_from_stack(Request& request, VMethodFrame& frame, const Compiled_code* parameters, size_t height) {
+[[gnu::always_inline]] inline void bind_from_stack(Request& request, VMethodFrame& frame,
+                                                  const Compiled_code* parameters, size_t height) {
     if (!parameters) {
         frame.bind_no_params();
         return;
@@ -488,8 +490,8 @@ bool run_invoke_noting_fresh(Request& request, const Compiled_code* parameters, 
         return false;
     }
     // An owned $result is held by nothing once the frame has ended.
-    bool owned_result = frame.result_owned();
-    Outcome outcome = frame.outcome();
+    bool owned_result;
+    Outcome outcome = frame.outcome(owned_result);
     if (!closures.all_here())
         free_parameter_closures(parameters, values, count, outcome.value, &closures, &method);
     outcome.value = closures.lasting(outcome.value);

@@ -183,10 +183,21 @@ void make_numbers_fresh(Value** values, int count) {
 
 const char VMethodFrame::type_text[] = "method_frame";
 
-Value& result_not_set() {
-    static VVoid* marker = new VVoid();
-    return *marker;
+namespace {
+
+// The marker of result_not_set, made on its first use; static storage,
+// which the collector scans.
+Value* result_marker = nullptr;
+
+[[gnu::always_inline]] inline Value* not_set_marker() {
+    if (__builtin_expect(!result_marker, 0))
+        result_marker = new VVoid();
+    return result_marker;
 }
+
+}  // namespace
+
+Value& result_not_set() { return *not_set_marker(); }
 
 VMethodFrame::VMethodFrame(Method& method, VMethodFrame* caller, Value& self)
     : WContext(nullptr),
@@ -211,10 +222,14 @@ VMethodFrame::VMethodFrame(Method& method, VMethodFrame* caller, Value& self)
             std::memcpy(inline_locals_, layout->items, sizeof inline_locals_);
         return;
     }
+    start_without_layout(with_result);
+}
+
+void VMethodFrame::start_without_layout(bool with_result) {
     if (!build_start_locals(with_result))
         return;
-    method.frame_layout = Frame_layout::build(*this, with_result);
-    layout_ = method.frame_layout;
+    method_.frame_layout = Frame_layout::build(*this, with_result);
+    layout_ = method_.frame_layout;
 }
 
 bool VMethodFrame::build_start_locals(bool with_result) {
@@ -345,12 +360,6 @@ void VMethodFrame::own(Value& value) {
     }
 }
 
-bool VMethodFrame::result_owned() const {
-    Value* result = peek_result();
-    int i = result ? owned_index(result) : -1;
-    return i >= 0 && !owned_lent_[i];
-}
-
 Value* VMethodFrame::lend_local(const String& name, bool& lent, bool& special) {
     lent = false;
     special = names_caller_or_self(name);
@@ -416,6 +425,10 @@ void VMethodFrame::bind_params(Value** values, int count) {
         bind_by_places(values, count);
         return;
     }
+    bind_params_by_rules(values, count);
+}
+
+void VMethodFrame::bind_params_by_rules(Value** values, int count) {
     int names = method_.param_count();
     if (names == 0 && !method_.rest_param) {
         make_numbers_fresh(values, count);
@@ -463,13 +476,14 @@ void VMethodFrame::bind_no_params() {
             set_local(*name, &shared_vvoid());
 }
 
-Value* VMethodFrame::peek_result() const {
+// Inlined: every call's outcome and every text written ask it.
+[[gnu::always_inline]] inline Value* VMethodFrame::peek_result() const {
     if (!has_locals_)
         return nullptr;
     Value* result = layout_ && layout_->result_slot >= 0 && prepared_guards_hold()
                         ? inline_locals_[layout_->result_slot].value
                         : get_local(result_name().chars());
-    return result == &result_not_set() ? nullptr : result;
+    return result == not_set_marker() ? nullptr : result;
 }
 
 Value* VMethodFrame::result_local() const {
@@ -529,10 +543,14 @@ void VMethodFrame::append_string(const String& string, Language language) {
     WContext::append_string(string, language);
 }
 
-Outcome VMethodFrame::outcome() const {
+Outcome VMethodFrame::outcome(bool& result_owned) const {
+    result_owned = false;
     if (!has_locals_)
         return WContext::outcome();
-    if (Value* result = result_local()) {
+    if (Value* result = peek_result()) {
+        // Given up as result_local gives it up.
+        if (owned_count_)
+            result_owned = disown(result);
         if (method_.result_usage == Method::RU_UNKNOWN)
             method_.result_usage = Method::RU_SETS_RESULT;
         return {nullptr, result};

@@ -41,7 +41,14 @@ public:
     // Text after $result was set is dropped.
     void append_string(const String& string, Language language) override;
     // The result of the call; settles the method's result usage.
-    Outcome outcome() const override;
+    Outcome outcome() const override {
+        bool result_owned;
+        return outcome(result_owned);
+    }
+    // outcome, telling also whether the $result it gives was a number the
+    // frame owned and had not lent: nothing else holds it once the frame
+    // ends.
+    Outcome outcome(bool& result_owned) const;
 
     // Binds values (a view, not copied, when the method names no parameters).
     void bind_params(Value** values, int count);
@@ -98,8 +105,6 @@ public:
     void reown(const Value* value) const;
     // Gives value up: true when the frame owned it and had not lent it.
     bool disown(const Value* value) const;
-    // Whether $result is set and owned by the frame (not lent).
-    bool result_owned() const;
 
     Method& method() const { return method_; }
     VMethodFrame* caller() const { return caller_; }
@@ -165,6 +170,11 @@ private:
     // Binds values (count of them, any number) to the declared parameters
     // by the places of the layout; the rest parameter is not bound.
     void bind_by_places(Value** values, int count);
+    // bind_params beyond the common call: every rule of binding.
+    [[gnu::noinline]] void bind_params_by_rules(Value** values, int count);
+    // The start of a frame of a method without a layout for it yet: built
+    // name by name, and the layout from it when it fits.
+    [[gnu::noinline]] void start_without_layout(bool with_result);
 };
 
 class VConstructorFrame : public VMethodFrame {
