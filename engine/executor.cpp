@@ -86,7 +86,8 @@ private:
 // Pushes the values of parameter code that only pushes values it holds in
 // its words, as Request::run_code would push them; the junctions go into
 // closures when given.
-void push_parameter_values(Request& request, const Compiled_code& parameters, Call_closures* closures) {
+[[gnu::always_inline]] inline void push_parameter_values(Request& request, const Compiled_code& parameters,
+                                                        Call_closures* closures) {
     Value_stack& stack = request.stack();
     const Code_word* word = parameters.begin();
     const Code_word* end = parameters.end();
@@ -352,6 +353,22 @@ bool main_method_site_holds(const Main_method_site& entry, const Code_word* site
 
 Value* last_fresh_expression = nullptr;
 
+// FETCH_FRAME and FETCH_READ_CTX: pushes the element of that name of a
+// local container, noting whether the stack alone holds it now or a frame
+// lends it.
+[[gnu::always_inline]] inline void push_local_element(Request& request, Value& container, const String& name,
+                                                      Fresh_numbers& fresh) {
+    bool element_fresh;
+    VMethodFrame* lender;
+    Value& element = read_element_noting_fresh(request, container, name, element_fresh, &lender);
+    Value_stack& stack = request.stack();
+    if (element_fresh)
+        fresh.add(stack.count(), &element);
+    else if (lender)
+        fresh.add_lent(stack.count(), &element, *lender);
+    stack.push(&element);
+}
+
 }  // namespace
 
 void Fresh_numbers::give_back(VMethodFrame& lender, const Value* value) { lender.reown(value); }
@@ -603,22 +620,13 @@ void Request::run_code_from(const Compiled_code& code, size_t start, const Strin
     const Prepared_code* prepared = prepared_for_run(code);
     Plain_number number;
     bool element_fresh = false;
-    VMethodFrame* lender = nullptr;
-    // Pushes the element of that name of a local container, noting whether
-    // the stack alone holds it now or a frame lends it.
-    auto push_local_element = [&](Value& container) {
-        Value& element = read_element_noting_fresh(*this, container, *name, element_fresh, &lender);
-        if (element_fresh)
-            fresh.add(stack.count(), &element);
-        else if (lender)
-            fresh.add_lent(stack.count(), &element, *lender);
-        stack.push(&element);
-    };
 #define POSITIONED_NAME() (position = (word++)->position(), name = &(word++)->literal->string_or_throw())
     try {
         while (word < end) {
             uint32_t op = (word++)->op();
-            if (op > 255 || !fresh_keeping.keeps[op])
+            // An opcode past the table's end fails below, whatever the
+            // records say.
+            if (!fresh_keeping.keeps[op & 255])
                 fresh.clear();
             switch (op) {
             case LIT_AT:
@@ -717,7 +725,7 @@ void Request::run_code_from(const Compiled_code& code, size_t start, const Strin
             }
             case FETCH_READ_CTX:
                 POSITIONED_NAME();
-                push_local_element(*read_context_);
+                push_local_element(*this, *read_context_, *name, fresh);
                 break;
             case FETCH_READ_CTX_EMIT:
                 POSITIONED_NAME();
@@ -725,7 +733,7 @@ void Request::run_code_from(const Compiled_code& code, size_t start, const Strin
                 break;
             case FETCH_FRAME:
                 POSITIONED_NAME();
-                push_local_element(*method_frame_);
+                push_local_element(*this, *method_frame_, *name, fresh);
                 break;
             case FETCH_PATH2:
             case FETCH_PATH2_EMIT: {
