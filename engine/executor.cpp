@@ -222,13 +222,29 @@ Value& store_operand(Request& request, Fresh_numbers& fresh) {
     return store_operand(request, fresh, made);
 }
 
-// STORE_FRAME_EXPR: a number nothing else holds, stored into a local, is
-// owned by the frame from then on.
-void store_frame_expression(Request& request, const String& name, Fresh_numbers& fresh) {
+// The inline place where the local a STORE_FRAME_EXPR stores into was
+// found last, per call site: a guess that the frame checks against the name
+// (see VMethodFrame::peek_local), so a site another takes over only misses.
+struct Frame_store_site {
+    const Code_word* site;
+    int hint;
+};
+Frame_store_site frame_store_sites[256];
+
+int& frame_store_hint(const Code_word* site) {
+    Frame_store_site& entry = frame_store_sites[((uintptr_t)site >> 3) & 255];
+    if (entry.site != site)
+        entry = {site, -1};
+    return entry.hint;
+}
+
+// STORE_FRAME_EXPR at site: a number nothing else holds, stored into a
+// local, is owned by the frame from then on.
+void store_frame_expression(Request& request, const String& name, Fresh_numbers& fresh, const Code_word* site) {
     bool made;
     Value& value = store_operand(request, fresh, made);
     VMethodFrame& frame = *request.method_frame();
-    if (made && frame.store_owned(name, value))
+    if (made && frame.store_owned(name, value, frame_store_hint(site)))
         return;
     request.write_element(frame, name, &value);
 }
@@ -808,13 +824,15 @@ void Request::run_code_from(const Compiled_code& code, size_t start, const Strin
                 }
                 break;
             case STORE_FRAME_EXPR:
-            case STORE_FRAME:
+            case STORE_FRAME: {
+                const Code_word* site = word;
                 POSITIONED_NAME();
                 if (op == STORE_FRAME)
                     write_element(*method_frame_, *name, &stack.pop());
                 else
-                    store_frame_expression(*this, *name, fresh);
+                    store_frame_expression(*this, *name, fresh, site);
                 break;
+            }
             case STORE_WRITE_CTX_EXPR:
             case STORE_WRITE_CTX: {
                 POSITIONED_NAME();
