@@ -13,6 +13,7 @@
 #include "engine/junction.h"
 #include "engine/method.h"
 #include "engine/method_frame.h"
+#include "engine/prepared_code.h"
 #include "engine/request.h"
 #include "engine/stateless_class.h"
 #include "engine/vobject.h"
@@ -96,7 +97,10 @@ namespace {
 // body here.
 [[gnu::always_inline]] inline void run_guarded(Request& request, const Compiled_code& code) {
     request.enter_nested_run();
-    if (!run_prepared_statement(request, code))
+    // Most bodies begin with no numeric statement: they go to run_code
+    // without asking run_prepared_statement.
+    const Prepared_code* prepared = prepared_if_made(code);
+    if (!prepared || !prepared->leading_statement_count() || !run_prepared_statement(request, code))
         request.run_code(code);
     request.leave_nested_run();
 }

@@ -114,6 +114,13 @@ private:
     }
 }
 
+// Whether the parameter code only pushes values it holds in its words, so
+// that push_parameter_values may push them: no code of the script runs.
+[[gnu::always_inline]] inline bool pushes_values_only(const Compiled_code& parameters) {
+    const Prepared_code* prepared = prepared_if_made(parameters);
+    return prepared && prepared->values_only() && prepared_guards_hold();
+}
+
 // Runs the parameter code, leaving its values above the height before it.
 // With closures: its junctions may go there.
 [[gnu::always_inline]] inline size_t push_parameters(Request& request, const Compiled_code* parameters,
@@ -121,8 +128,7 @@ private:
     size_t height = request.stack().count();
     if (!parameters)
         return height;
-    const Prepared_code* prepared = prepared_if_made(*parameters);
-    if (prepared && prepared->values_only() && prepared_guards_hold())
+    if (pushes_values_only(*parameters))
         push_parameter_values(request, *parameters, closures);
     else
         request.run_code(*parameters);
@@ -483,29 +489,15 @@ void run_invoke(Request& request, const Compiled_code* parameters, bool emit) {
     run_invoke_noting_fresh(request, parameters, emit);
 }
 
-bool run_invoke_noting_fresh(Request& request, const Compiled_code* parameters, bool emit) {
-    Value& callee = request.stack().pop();
-    Junction* junction = callee.to_junction();
-    if (!junction || !junction->method()) {
-        if (callee.holds_void())
-            throw Exception("zorvel.runtime", nullptr, "undefined method");
-        callee.throw_with_type("is '%s', not a method or junction, can not call it");
-    }
-    Method& method = const_cast<Method&>(*junction->method());
-    if (emit && method.native && run_operator_in_place(request, *junction, parameters))
-        return false;
-    if (emit && method.call_optimization == Method::CO_WITHOUT_FRAME && method.native) {
-        call_without_frame(request, *junction, parameters);
-        return false;
-    }
-    VMethodFrame frame(method, request.method_frame(), *junction->self());
-    bool into_caller = emit && method.call_optimization == Method::CO_INTO_CALLER;
-    // A script method's named parameters are the only holders of their
-    // junctions; a rest parameter hands its values on in a hash.
-    Call_closures closures;
-    bool closures_here = !method.native && !method.rest_param;
-    size_t height = push_parameters(request, parameters, closures_here ? &closures : nullptr);
-    bind_from_stack(request, frame, parameters, height);
+namespace {
+
+// The rest of a call once its frame is bound, its parameter values above
+// height: the call, then its result pushed or written. true: the pushed
+// result is a number that nothing else holds.
+[[gnu::always_inline]] inline bool finish_call(Request& request, VMethodFrame& frame, const Compiled_code* parameters,
+                                               size_t height, const Call_closures& closures, bool emit,
+                                               bool into_caller) {
+    Method& method = frame.method();
     if (into_caller)
         request.call_in_caller_context(frame);
     else
@@ -537,6 +529,44 @@ bool run_invoke_noting_fresh(Request& request, const Compiled_code* parameters, 
     if (owned_result)
         delete outcome.value;
     return false;
+}
+
+}  // namespace
+
+bool run_invoke_noting_fresh(Request& request, const Compiled_code* parameters, bool emit) {
+    Value& callee = request.stack().pop();
+    Junction* junction = callee.to_junction();
+    if (!junction || !junction->method()) {
+        if (callee.holds_void())
+            throw Exception("zorvel.runtime", nullptr, "undefined method");
+        callee.throw_with_type("is '%s', not a method or junction, can not call it");
+    }
+    Method& method = const_cast<Method&>(*junction->method());
+    if (emit && method.native && run_operator_in_place(request, *junction, parameters))
+        return false;
+    if (emit && method.call_optimization == Method::CO_WITHOUT_FRAME && method.native) {
+        call_without_frame(request, *junction, parameters);
+        return false;
+    }
+    bool into_caller = emit && method.call_optimization == Method::CO_INTO_CALLER;
+    // A script method's named parameters are the only holders of their
+    // junctions; a rest parameter hands its values on in a hash.
+    Call_closures closures;
+    Call_closures* closures_here = !method.native && !method.rest_param ? &closures : nullptr;
+    if (parameters && pushes_values_only(*parameters)) {
+        // No code runs for the values, so the frame may start after them,
+        // bound as it starts.
+        Value_stack& stack = request.stack();
+        size_t height = stack.count();
+        push_parameter_values(request, *parameters, closures_here);
+        VMethodFrame frame(method, request.method_frame(), *junction->self(), stack.items() + height,
+                           (int)(stack.count() - height));
+        return finish_call(request, frame, parameters, height, closures, emit, into_caller);
+    }
+    VMethodFrame frame(method, request.method_frame(), *junction->self());
+    size_t height = push_parameters(request, parameters, closures_here);
+    bind_from_stack(request, frame, parameters, height);
+    return finish_call(request, frame, parameters, height, closures, emit, into_caller);
 }
 
 void run_new_object(Request& request, const String& class_name, const String& constructor_name,

@@ -205,21 +205,51 @@ VMethodFrame::VMethodFrame(Method& method, VMethodFrame* caller, Value& self)
       self_(self),
       all_locals_(method.all_locals),
       method_(method) {
-    if (method.max_params != 0)
+    start();
+}
+
+VMethodFrame::VMethodFrame(Method& method, VMethodFrame* caller, Value& self, Value** values, int count)
+    : WContext(nullptr),
+      caller_(caller),
+      self_(self),
+      all_locals_(method.all_locals),
+      method_(method) {
+    // The common call: the start and the parameters by the places of the
+    // layout at once, as start and bind_params would leave them.
+    const Frame_layout* layout = method.frame_layout;
+    if (layout && method.max_params == 0 && layout->with_result == (method.result_usage != Method::RU_NO_RESULT) &&
+        layout->binds_alone && count <= layout->param_count && prepared_guards_hold()) {
+        has_locals_ = true;
+        layout_ = layout;
+        copy_layout_items();
+        bind_by_places(values, count);
+        return;
+    }
+    start();
+    bind_params(values, count);
+}
+
+// Inlined into both constructors.
+[[gnu::always_inline]] inline void VMethodFrame::copy_layout_items() {
+    // The places of the start and of the parameters at once, in a copy of
+    // fixed size; those past the start count for nothing until binding
+    // counts the parameters in.
+    inline_count_ = layout_->start_count;
+    if (layout_->full_count <= inline_capacity / 2)
+        std::memcpy(inline_locals_, layout_->items, sizeof inline_locals_ / 2);
+    else
+        std::memcpy(inline_locals_, layout_->items, sizeof inline_locals_);
+}
+
+[[gnu::always_inline]] inline void VMethodFrame::start() {
+    if (method_.max_params != 0)
         return;
     has_locals_ = true;
-    bool with_result = method.result_usage != Method::RU_NO_RESULT;
-    const Frame_layout* layout = method.frame_layout;
+    bool with_result = method_.result_usage != Method::RU_NO_RESULT;
+    const Frame_layout* layout = method_.frame_layout;
     if (layout && layout->with_result == with_result) {
-        // The places of the start and of the parameters at once, in a
-        // copy of fixed size; those past the start count for nothing until
-        // binding counts the parameters in.
         layout_ = layout;
-        inline_count_ = layout->start_count;
-        if (layout->full_count <= inline_capacity / 2)
-            std::memcpy(inline_locals_, layout->items, sizeof inline_locals_ / 2);
-        else
-            std::memcpy(inline_locals_, layout->items, sizeof inline_locals_);
+        copy_layout_items();
         return;
     }
     start_without_layout(with_result);
@@ -306,7 +336,9 @@ void VMethodFrame::put_local(const String::Chars& key, Value* value) {
 }
 
 int VMethodFrame::owned_index(const Value* value) const {
-    for (int i = 0; i < owned_count_; ++i)
+    // Newest first: a $result given up at the end of a call was mostly
+    // stored last. A value is owned at most once.
+    for (int i = owned_count_ - 1; i >= 0; --i)
         if (owned_[i] == value)
             return i;
     return -1;

@@ -25,6 +25,8 @@ void make_numbers_fresh(Value** values, int count);
 class VMethodFrame : public WContext {
 public:
     VMethodFrame(Method& method, VMethodFrame* caller, Value& self);
+    // The frame, with values bound as bind_params binds them.
+    VMethodFrame(Method& method, VMethodFrame* caller, Value& self, Value** values, int count);
     ~VMethodFrame() override;
 
     const char* type_name() const override { return type_text; }
@@ -170,6 +172,11 @@ private:
     // Binds values (count of them, any number) to the declared parameters
     // by the places of the layout; the rest parameter is not bound.
     void bind_by_places(Value** values, int count);
+    // The locals a frame starts with, from the method's layout when there
+    // is one for it.
+    void start();
+    // The start's places from layout_.
+    void copy_layout_items();
     // bind_params beyond the common call: every rule of binding.
     [[gnu::noinline]] void bind_params_by_rules(Value** values, int count);
     // The start of a frame of a method without a layout for it yet: built
