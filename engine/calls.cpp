@@ -10,10 +10,10 @@
 #include "engine/call_params.h"
 #include "engine/code_frame.h"
 #include "engine/executor.h"
+#include "engine/frame_call.h"
 #include "engine/junction.h"
 #include "engine/method.h"
 #include "engine/method_frame.h"
-#include "engine/prepared_code.h"
 #include "engine/request.h"
 #include "engine/stateless_class.h"
 #include "engine/vobject.h"
@@ -25,19 +25,6 @@ void check_alive(const Junction& junction) {
     if (junction.is_dead())
         throw Exception("zorvel.runtime", nullptr, "junction used outside of context");
     junction.assert_alive();
-}
-
-void check_call_type(const VMethodFrame& frame) {
-    Method::Call_type call_type = frame.method().call_type;
-    // Either way is allowed: self's class need not be asked.
-    if (call_type == Method::CT_ANY)
-        return;
-    Value& self = frame.self();
-    bool is_static = self.class_of() == &self;
-    if (call_type == Method::CT_STATIC && !is_static)
-        throw Exception("zorvel.runtime", nullptr, "is not allowed to be called %s", "dynamically");
-    if (call_type == Method::CT_DYNAMIC && is_static)
-        throw Exception("zorvel.runtime", nullptr, "is not allowed to be called %s", "statically");
 }
 
 // Suspends self's default getter or setter for the scope.
@@ -86,53 +73,29 @@ Value* run_scalar_getter(Value& self, Method& getter, Value* parameter) {
 
 }  // namespace
 
+void check_static_or_dynamic_call(const VMethodFrame& frame) {
+    Method::Call_type call_type = frame.method().call_type;
+    Value& self = frame.self();
+    bool is_static = self.class_of() == &self;
+    if (call_type == Method::CT_STATIC && !is_static)
+        throw Exception("zorvel.runtime", nullptr, "is not allowed to be called %s", "dynamically");
+    if (call_type == Method::CT_DYNAMIC && is_static)
+        throw Exception("zorvel.runtime", nullptr, "is not allowed to be called %s", "statically");
+}
+
 void Request::fail_endless_recursion() {
     call_nesting_ = 0;
     throw Exception("zorvel.runtime", nullptr, "call canceled - endless recursion detected");
 }
 
-namespace {
-
-// run_code_guarded, inlined into the call path: every script call runs its
-// body here.
-[[gnu::always_inline]] inline void run_guarded(Request& request, const Compiled_code& code) {
-    request.enter_nested_run();
-    // Most bodies begin with no numeric statement: they go to run_code
-    // without asking run_prepared_statement.
-    const Prepared_code* prepared = prepared_if_made(code);
-    if (!prepared || !prepared->leading_statement_count() || !run_prepared_statement(request, code))
-        request.run_code(code);
-    request.leave_nested_run();
-}
-
-}  // namespace
-
 void Request::run_code_guarded(const Compiled_code& code) { run_guarded(*this, code); }
 
-// The body of a call once the frame is current: a native method after its
-// parameter count is checked, a script method under the recursion guard.
-[[gnu::always_inline]] inline void Request::run_called_method(VMethodFrame& frame) {
-    check_call_type(frame);
-    Method& method = frame.method();
-    if (method.native) {
-        method.check_param_count(frame.self(), frame.numbered_params().count());
-        method.native(*this, frame.numbered_params());
-    } else if (method.code) {
-        run_guarded(*this, *method.code);
-    }
-}
-
-void Request::call_in_frame(VMethodFrame& frame) {
-    Contexts_guard guard(*this);
-    frame.set_in_expression(write_context_->in_expression());
-    set_contexts(&frame, &frame, &frame);
-    run_called_method(frame);
-}
+void Request::call_in_frame(VMethodFrame& frame) { call_in_own_frame(*this, frame); }
 
 void Request::call_in_caller_context(VMethodFrame& frame) {
     Contexts_guard guard(*this);
     set_contexts(&frame, &frame, write_context_);
-    run_called_method(frame);
+    run_called_method(*this, frame);
 }
 
 void Request::run_frame(VMethodFrame& frame) {

@@ -8,6 +8,7 @@
 #include "core/vint.h"
 #include "core/vstring.h"
 #include "engine/accessor.h"
+#include "engine/frame_call.h"
 #include "engine/in_place_operators.h"
 #include "engine/junction.h"
 #include "engine/method.h"
@@ -501,7 +502,7 @@ namespace {
     if (into_caller)
         request.call_in_caller_context(frame);
     else
-        request.call_in_frame(frame);
+        call_in_own_frame(request, frame);
     Value_stack& stack = request.stack();
     Value** values = stack.items() + height;
     int count = (int)(stack.count() - height);

@@ -323,7 +323,6 @@ private:
     size_t read_piece(const Disk_file& file, uint64_t offset, uint64_t left);
     void send_file(bool header_only, const Disk_file& file, bool last_modified);
     void report_exception(const Exception& exception, bool header_only);
-    void run_called_method(VMethodFrame& frame);
     // The 1000th nested run: the counter goes back to 0 and the run fails.
     [[noreturn, gnu::cold, gnu::noinline]] void fail_endless_recursion();
     void run_code_into(const Compiled_code& code, WContext& context, bool guarded);
