@@ -131,6 +131,8 @@ struct Frame_layout : public ZV_Allocated {
     bool params_inline;
     // Binding is all by places: named parameters, all inline, no rest.
     bool binds_alone;
+    // Tells this layout from every other one, for hints of absent names.
+    int serial;
     int param_count;
     int start_count;
     int full_count;
@@ -145,7 +147,9 @@ struct Frame_layout : public ZV_Allocated {
 };
 
 Frame_layout* Frame_layout::build(VMethodFrame& frame, bool with_result) {
+    static int layouts_built = 0;
     Frame_layout* layout = new Frame_layout();
+    layout->serial = layouts_built++;
     layout->with_result = with_result;
     layout->start_count = frame.inline_count_;
     layout->result_slot = frame.inline_index(result_name().chars());
@@ -291,6 +295,12 @@ Value* VMethodFrame::peek_local_finding(const String& name, int& hint) const {
     hint = inline_index(name.chars());
     if (hint >= 0)
         return inline_locals_[hint].value;
+    // A name absent from a frame holding just the names of its layout is
+    // absent from every such frame of that layout.
+    if (absent_hint_ != no_absent_hint) {
+        hint = absent_hint_;
+        return nullptr;
+    }
     return overflow_locals_ ? overflow_locals_->get(name.chars()) : nullptr;
 }
 
@@ -325,12 +335,14 @@ void VMethodFrame::put_local(const String::Chars& key, Value* value) {
     }
     if (value && !overflow_locals_ && inline_count_ < inline_capacity) {
         inline_locals_[inline_count_++] = {body, hash, value};
+        absent_hint_ = no_absent_hint;
         return;
     }
     if (!overflow_locals_) {
         if (!value)
             return;
         overflow_locals_ = new Locals_table();
+        absent_hint_ = no_absent_hint;
     }
     overflow_locals_->put(key, value);
 }
@@ -447,6 +459,8 @@ void VMethodFrame::give_up_if_lent(const Value& local) const {
         inline_locals_[slots[i]].value = fresh_if_number(values[i]);
     for (int i = bound; i < names; ++i)
         inline_locals_[slots[i]].value = &shared_vvoid();
+    // The frame holds just the names of its layout now.
+    absent_hint_ = -2 - layout_->serial;
 }
 
 void VMethodFrame::bind_params(Value** values, int count) {

@@ -5,6 +5,8 @@
 #ifndef ZORVEL_ENGINE_METHOD_FRAME_H
 #define ZORVEL_ENGINE_METHOD_FRAME_H
 
+#include <cstdint>
+
 #include "core/hash.h"
 #include "engine/call_params.h"
 #include "engine/wcontext.h"
@@ -86,10 +88,13 @@ public:
     // changes. hint is the inline place where the name was found last, set
     // anew (-1: not inline) when the local is not there. A frame
     // keeps each local in its place, and frames of one method place their
-    // locals alike, so one hint serves every call.
+    // locals alike, so one hint serves every call; a hint may also tell a
+    // name absent from the frames of one layout.
     [[gnu::always_inline]] Value* peek_local(const String& name, int& hint) const {
         if ((unsigned)hint < (unsigned)inline_count_ && inline_locals_[hint].body == name.body())
             return inline_locals_[hint].value;
+        if (hint == absent_hint_)
+            return nullptr;
         return peek_local_finding(name, hint);
     }
     // store_owned with such a hint.
@@ -137,6 +142,13 @@ private:
     // The layout the frame started from, null when it was built name by
     // name; it places the parameters and $result of this frame.
     const Frame_layout* layout_ = nullptr;
+    // While the frame holds the names of its layout, each in its place, and
+    // no other (binding by places put them there and no local was added
+    // since): the hint that tells a name absent from such frames of the
+    // layout, below -1 and one for each layout. Else no_absent_hint, which
+    // no hint is.
+    static const int no_absent_hint = INT32_MAX;
+    int absent_hint_ = no_absent_hint;
     static const int owned_capacity = 4;
     mutable Value* owned_[owned_capacity];
     mutable bool owned_lent_[owned_capacity];
@@ -158,6 +170,7 @@ private:
     // The inline place of the key, -1 when it has none there.
     int inline_index(const String::Chars& key) const;
     [[gnu::noinline]] Value* peek_local_finding(const String& name, int& hint) const;
+
     bool store_owned_finding(const String& name, Value& value, int& hint);
     // store_owned over the existing inline local at index.
     bool store_owned_at(int index, Value& value);
