@@ -317,7 +317,7 @@ bool VMethodFrame::store_owned_finding(const String& name, Value& value, int& hi
 bool VMethodFrame::store_owned_at(int index, Value& value) {
     Value* old = inline_locals_[index].value;
     inline_locals_[index].value = &value;
-    if (disown(old))
+    if (owned_count_ && disown(old))
         delete old;
     own(value);
     return true;
