@@ -230,7 +230,14 @@ VMethodFrame::VMethodFrame(Method& method, VMethodFrame* caller, Value& self, Va
         return;
     }
     start();
-    bind_params(values, count);
+    try {
+        bind_params(values, count);
+    } catch (...) {
+        // No destructor runs for a frame its constructor left: what it
+        // would free goes now. Binding owns no number.
+        delete overflow_locals_;
+        throw;
+    }
 }
 
 // Inlined into both constructors.
