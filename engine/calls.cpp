@@ -242,12 +242,15 @@ Value& read_element_noting_fresh(Request& request, Value& container, const Strin
         }
     }
     if (!looked_up) {
-        VStateless_class* container_class = container.class_of();
-        Value* read_context = request.read_context();
+        // A read through the class a derived read context names: the two
+        // classes are asked only once the write context has named a class.
         WContext* write_context = request.write_context();
-        VStateless_class* read_class = read_context ? read_context->class_of() : nullptr;
-        if (write_context && write_context->class_referenced() && container_class && read_class &&
-            container_class != read_class && read_class->derives_from(*container_class))
+        Value* read_context = request.read_context();
+        VStateless_class* container_class = nullptr;
+        VStateless_class* read_class = nullptr;
+        if (write_context && write_context->class_referenced() && (container_class = container.class_of()) &&
+            read_context && (read_class = read_context->class_of()) && container_class != read_class &&
+            read_class->derives_from(*container_class))
             element = container_class->read_element_for(request.current_self(), name);
         else
             element = container.read_element(name);
