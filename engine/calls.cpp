@@ -257,8 +257,9 @@ Value& read_element_noting_fresh(Request& request, Value& container, const Strin
     }
     if (!element)
         return shared_vvoid();
+    // A method junction evaluates to itself.
     Junction* junction = element->to_junction();
-    if (!junction)
+    if (!junction || !(junction->is_code() || junction->is_getter()))
         return *element;
     // An expression passed as code ends with EMIT_EXPR, the last operation
     // its run does: when that kept a number made for it, the number is the
