@@ -60,7 +60,10 @@ public:
             all_here_ = false;
             return new_code_junction(request, code, with_write_context);
         }
-        return *new (storage_[count_++]) VJunction(code_junction(request, code, with_write_context));
+        // Made in place, as code_junction makes it.
+        return *new (storage_[count_++])
+            VJunction(&request.current_self(), *request.method_frame(), request.read_context(),
+                      with_write_context ? request.write_context() : nullptr, code);
     }
     // Values were pushed through make: every junction made is here.
     void set_pushed() { pushed_ = true; }
