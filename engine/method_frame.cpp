@@ -250,7 +250,11 @@ VMethodFrame::VMethodFrame(Method& method, VMethodFrame* caller, Value& self, Va
         std::memcpy(inline_locals_, layout_->items, sizeof inline_locals_ / 2);
     else
         std::memcpy(inline_locals_, layout_->items, sizeof inline_locals_);
+    if (layout_->full_count == layout_->start_count)
+        hold_names_of_layout();
 }
+
+[[gnu::always_inline]] inline void VMethodFrame::hold_names_of_layout() { absent_hint_ = -2 - layout_->serial; }
 
 [[gnu::always_inline]] inline void VMethodFrame::start() {
     if (method_.max_params != 0)
@@ -271,6 +275,8 @@ void VMethodFrame::start_without_layout(bool with_result) {
         return;
     method_.frame_layout = Frame_layout::build(*this, with_result);
     layout_ = method_.frame_layout;
+    if (layout_->full_count == layout_->start_count)
+        hold_names_of_layout();
 }
 
 bool VMethodFrame::build_start_locals(bool with_result) {
@@ -466,8 +472,7 @@ void VMethodFrame::give_up_if_lent(const Value& local) const {
         inline_locals_[slots[i]].value = fresh_if_number(values[i]);
     for (int i = bound; i < names; ++i)
         inline_locals_[slots[i]].value = &shared_vvoid();
-    // The frame holds just the names of its layout now.
-    absent_hint_ = -2 - layout_->serial;
+    hold_names_of_layout();
 }
 
 void VMethodFrame::bind_params(Value** values, int count) {

@@ -188,8 +188,11 @@ private:
     // The locals a frame starts with, from the method's layout when there
     // is one for it.
     void start();
-    // The start's places from layout_.
+    // The start's places from layout_; a frame of a method without
+    // parameters holds all the names of its layout then.
     void copy_layout_items();
+    // The frame holds just the names of its layout, each in its place.
+    void hold_names_of_layout();
     // bind_params beyond the common call: every rule of binding.
     [[gnu::noinline]] void bind_params_by_rules(Value** values, int count);
     // The start of a frame of a method without a layout for it yet: built
