@@ -254,7 +254,12 @@ VMethodFrame::VMethodFrame(Method& method, VMethodFrame* caller, Value& self, Va
         hold_names_of_layout();
 }
 
-[[gnu::always_inline]] inline void VMethodFrame::hold_names_of_layout() { absent_hint_ = -2 - layout_->serial; }
+// In the always-fall-back build no name is told absent by its hint: the
+// lookups run name by name.
+[[gnu::always_inline]] inline void VMethodFrame::hold_names_of_layout() {
+    if (prepared_guards_hold())
+        absent_hint_ = -2 - layout_->serial;
+}
 
 [[gnu::always_inline]] inline void VMethodFrame::start() {
     if (method_.max_params != 0)
