@@ -88,7 +88,12 @@ void Request::fail_endless_recursion() {
     throw Exception("zorvel.runtime", nullptr, "call canceled - endless recursion detected");
 }
 
-void Request::run_code_guarded(const Compiled_code& code) { run_guarded(*this, code); }
+void Request::run_code_guarded(const Compiled_code& code) {
+    enter_nested_run();
+    if (!run_prepared_statement(*this, code))
+        run_code(code);
+    leave_nested_run();
+}
 
 void Request::call_in_frame(VMethodFrame& frame) { call_in_own_frame(*this, frame); }
 

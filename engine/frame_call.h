@@ -22,14 +22,18 @@ inline void check_call_type(const VMethodFrame& frame) {
         check_static_or_dynamic_call(frame);
 }
 
-// Request::run_code_guarded.
+// Request::run_code_guarded for a method's body: most bodies begin with no
+// numeric statement, and run under the guard without asking for them; the
+// rest go to run_code_guarded, the one caller of run_prepared_statement, so
+// that it stays inlined there for the loops that run their bodies through it.
 [[gnu::always_inline]] inline void run_guarded(Request& request, const Compiled_code& code) {
-    request.enter_nested_run();
-    // Most bodies begin with no numeric statement: they go to run_code
-    // without asking run_prepared_statement.
     const Prepared_code* prepared = prepared_if_made(code);
-    if (!prepared || !prepared->leading_statement_count() || !run_prepared_statement(request, code))
-        request.run_code(code);
+    if (prepared && prepared->leading_statement_count()) {
+        request.run_code_guarded(code);
+        return;
+    }
+    request.enter_nested_run();
+    request.run_code(code);
     request.leave_nested_run();
 }
 
