@@ -10,6 +10,7 @@
 #include "engine/call_params.h"
 #include "engine/code_frame.h"
 #include "engine/executor.h"
+#include "engine/frame_call.h"
 #include "engine/junction.h"
 #include "engine/method.h"
 #include "engine/method_frame.h"
@@ -24,19 +25,6 @@ void check_alive(const Junction& junction) {
     if (junction.is_dead())
         throw Exception("zorvel.runtime", nullptr, "junction used outside of context");
     junction.assert_alive();
-}
-
-void check_call_type(const VMethodFrame& frame) {
-    Method::Call_type call_type = frame.method().call_type;
-    // Either way is allowed: self's class need not be asked.
-    if (call_type == Method::CT_ANY)
-        return;
-    Value& self = frame.self();
-    bool is_static = self.class_of() == &self;
-    if (call_type == Method::CT_STATIC && !is_static)
-        throw Exception("zorvel.runtime", nullptr, "is not allowed to be called %s", "dynamically");
-    if (call_type == Method::CT_DYNAMIC && is_static)
-        throw Exception("zorvel.runtime", nullptr, "is not allowed to be called %s", "statically");
 }
 
 // Suspends self's default getter or setter for the scope.
@@ -85,12 +73,19 @@ Value* run_scalar_getter(Value& self, Method& getter, Value* parameter) {
 
 }  // namespace
 
-void Request::enter_nested_run() {
-    int nesting = call_nesting_++;
-    if (nesting == 999) {
-        call_nesting_ = 0;
-        throw Exception("zorvel.runtime", nullptr, "call canceled - endless recursion detected");
-    }
+void check_static_or_dynamic_call(const VMethodFrame& frame) {
+    Method::Call_type call_type = frame.method().call_type;
+    Value& self = frame.self();
+    bool is_static = self.class_of() == &self;
+    if (call_type == Method::CT_STATIC && !is_static)
+        throw Exception("zorvel.runtime", nullptr, "is not allowed to be called %s", "dynamically");
+    if (call_type == Method::CT_DYNAMIC && is_static)
+        throw Exception("zorvel.runtime", nullptr, "is not allowed to be called %s", "statically");
+}
+
+void Request::fail_endless_recursion() {
+    call_nesting_ = 0;
+    throw Exception("zorvel.runtime", nullptr, "call canceled - endless recursion detected");
 }
 
 void Request::run_code_guarded(const Compiled_code& code) {
@@ -100,30 +95,12 @@ void Request::run_code_guarded(const Compiled_code& code) {
     leave_nested_run();
 }
 
-// The body of a call once the frame is current: a native method after its
-// parameter count is checked, a script method under the recursion guard.
-void Request::run_called_method(VMethodFrame& frame) {
-    check_call_type(frame);
-    Method& method = frame.method();
-    if (method.native) {
-        method.check_param_count(frame.self(), frame.numbered_params().count());
-        method.native(*this, frame.numbered_params());
-    } else if (method.code) {
-        run_code_guarded(*method.code);
-    }
-}
-
-void Request::call_in_frame(VMethodFrame& frame) {
-    Contexts_guard guard(*this);
-    frame.set_in_expression(write_context_->in_expression());
-    set_contexts(&frame, &frame, &frame);
-    run_called_method(frame);
-}
+void Request::call_in_frame(VMethodFrame& frame) { call_in_own_frame(*this, frame); }
 
 void Request::call_in_caller_context(VMethodFrame& frame) {
     Contexts_guard guard(*this);
     set_contexts(&frame, &frame, write_context_);
-    run_called_method(frame);
+    run_called_method(*this, frame);
 }
 
 void Request::run_frame(VMethodFrame& frame) {
@@ -270,20 +247,24 @@ Value& read_element_noting_fresh(Request& request, Value& container, const Strin
         }
     }
     if (!looked_up) {
-        VStateless_class* container_class = container.class_of();
-        Value* read_context = request.read_context();
+        // A read through the class a derived read context names: the two
+        // classes are asked only once the write context has named a class.
         WContext* write_context = request.write_context();
-        VStateless_class* read_class = read_context ? read_context->class_of() : nullptr;
-        if (write_context && write_context->class_referenced() && container_class && read_class &&
-            container_class != read_class && read_class->derives_from(*container_class))
+        Value* read_context = request.read_context();
+        VStateless_class* container_class = nullptr;
+        VStateless_class* read_class = nullptr;
+        if (write_context && write_context->class_referenced() && (container_class = container.class_of()) &&
+            read_context && (read_class = read_context->class_of()) && container_class != read_class &&
+            read_class->derives_from(*container_class))
             element = container_class->read_element_for(request.current_self(), name);
         else
             element = container.read_element(name);
     }
     if (!element)
         return shared_vvoid();
+    // A method junction evaluates to itself.
     Junction* junction = element->to_junction();
-    if (!junction)
+    if (!junction || !(junction->is_code() || junction->is_getter()))
         return *element;
     // An expression passed as code ends with EMIT_EXPR, the last operation
     // its run does: when that kept a number made for it, the number is the

@@ -8,6 +8,7 @@
 #include "core/vint.h"
 #include "core/vstring.h"
 #include "engine/accessor.h"
+#include "engine/frame_call.h"
 #include "engine/in_place_operators.h"
 #include "engine/junction.h"
 #include "engine/method.h"
@@ -60,7 +61,10 @@ public:
             all_here_ = false;
             return new_code_junction(request, code, with_write_context);
         }
-        return *new (storage_[count_++]) VJunction(code_junction(request, code, with_write_context));
+        // Made in place, as code_junction makes it.
+        return *new (storage_[count_++])
+            VJunction(&request.current_self(), *request.method_frame(), request.read_context(),
+                      with_write_context ? request.write_context() : nullptr, code);
     }
     // Values were pushed through make: every junction made is here.
     void set_pushed() { pushed_ = true; }
@@ -87,7 +91,8 @@ private:
 // Pushes the values of parameter code that only pushes values it holds in
 // its words, as Request::run_code would push them; the junctions go into
 // closures when given.
-void push_parameter_values(Request& request, const Compiled_code& parameters, Call_closures* closures) {
+[[gnu::always_inline]] inline void push_parameter_values(Request& request, const Compiled_code& parameters,
+                                                        Call_closures* closures) {
     Value_stack& stack = request.stack();
     const Code_word* word = parameters.begin();
     const Code_word* end = parameters.end();
@@ -114,21 +119,29 @@ void push_parameter_values(Request& request, const Compiled_code& parameters, Ca
     }
 }
 
+// Whether the parameter code only pushes values it holds in its words, so
+// that push_parameter_values may push them: no code of the script runs.
+[[gnu::always_inline]] inline bool pushes_values_only(const Compiled_code& parameters) {
+    const Prepared_code* prepared = prepared_if_made(parameters);
+    return prepared && prepared->values_only() && prepared_guards_hold();
+}
+
 // Runs the parameter code, leaving its values above the height before it.
 // With closures: its junctions may go there.
-size_t push_parameters(Request& request, const Compiled_code* parameters, Call_closures* closures = nullptr) {
+[[gnu::always_inline]] inline size_t push_parameters(Request& request, const Compiled_code* parameters,
+                                                    Call_closures* closures = nullptr) {
     size_t height = request.stack().count();
     if (!parameters)
         return height;
-    const Prepared_code* prepared = prepared_if_made(*parameters);
-    if (prepared && prepared->values_only() && prepared_guards_hold())
+    if (pushes_values_only(*parameters))
         push_parameter_values(request, *parameters, closures);
     else
         request.run_code(*parameters);
     return height;
 }
 
-void bind_from_stack(Request& request, VMethodFrame& frame, const Compiled_code* parameters, size_t height) {
+[[gnu::always_inline]] inline void bind_from_stack(Request& request, VMethodFrame& frame,
+                                                  const Compiled_code* parameters, size_t height) {
     if (!parameters) {
         frame.bind_no_params();
         return;
@@ -220,13 +233,29 @@ Value& store_operand(Request& request, Fresh_numbers& fresh) {
     return store_operand(request, fresh, made);
 }
 
-// STORE_FRAME_EXPR: a number nothing else holds, stored into a local, is
-// owned by the frame from then on.
-void store_frame_expression(Request& request, const String& name, Fresh_numbers& fresh) {
+// The inline place where the local a STORE_FRAME_EXPR stores into was
+// found last, per call site: a guess that the frame checks against the name
+// (see VMethodFrame::peek_local), so a site another takes over only misses.
+struct Frame_store_site {
+    const Code_word* site;
+    int hint;
+};
+Frame_store_site frame_store_sites[256];
+
+int& frame_store_hint(const Code_word* site) {
+    Frame_store_site& entry = frame_store_sites[((uintptr_t)site >> 3) & 255];
+    if (entry.site != site)
+        entry = {site, -1};
+    return entry.hint;
+}
+
+// STORE_FRAME_EXPR at site: a number nothing else holds, stored into a
+// local, is owned by the frame from then on.
+void store_frame_expression(Request& request, const String& name, Fresh_numbers& fresh, const Code_word* site) {
     bool made;
     Value& value = store_operand(request, fresh, made);
     VMethodFrame& frame = *request.method_frame();
-    if (made && frame.store_owned(name, value))
+    if (made && frame.store_owned(name, value, frame_store_hint(site)))
         return;
     request.write_element(frame, name, &value);
 }
@@ -354,6 +383,22 @@ bool main_method_site_holds(const Main_method_site& entry, const Code_word* site
 
 Value* last_fresh_expression = nullptr;
 
+// FETCH_FRAME and FETCH_READ_CTX: pushes the element of that name of a
+// local container, noting whether the stack alone holds it now or a frame
+// lends it.
+[[gnu::always_inline]] inline void push_local_element(Request& request, Value& container, const String& name,
+                                                      Fresh_numbers& fresh) {
+    bool element_fresh;
+    VMethodFrame* lender;
+    Value& element = read_element_noting_fresh(request, container, name, element_fresh, &lender);
+    Value_stack& stack = request.stack();
+    if (element_fresh)
+        fresh.add(stack.count(), &element);
+    else if (lender)
+        fresh.add_lent(stack.count(), &element, *lender);
+    stack.push(&element);
+}
+
 }  // namespace
 
 void Fresh_numbers::give_back(VMethodFrame& lender, const Value* value) { lender.reown(value); }
@@ -452,6 +497,50 @@ void run_invoke(Request& request, const Compiled_code* parameters, bool emit) {
     run_invoke_noting_fresh(request, parameters, emit);
 }
 
+namespace {
+
+// The rest of a call once its frame is bound, its parameter values above
+// height: the call, then its result pushed or written. true: the pushed
+// result is a number that nothing else holds.
+[[gnu::always_inline]] inline bool finish_call(Request& request, VMethodFrame& frame, const Compiled_code* parameters,
+                                               size_t height, const Call_closures& closures, bool emit,
+                                               bool into_caller) {
+    Method& method = frame.method();
+    if (into_caller)
+        request.call_in_caller_context(frame);
+    else
+        call_in_own_frame(request, frame);
+    Value_stack& stack = request.stack();
+    Value** values = stack.items() + height;
+    int count = (int)(stack.count() - height);
+    stack.set_count(height);
+    if (into_caller) {
+        WContext& context = *request.write_context();
+        if (!closures.all_here())
+            free_parameter_closures(parameters, values, count, context.value(), &closures, &method);
+        if (context.value() && closures.holds(context.value()))
+            context.replace_value(*closures.lasting(context.value()));
+        return false;
+    }
+    // An owned $result is held by nothing once the frame has ended.
+    bool owned_result;
+    Outcome outcome = frame.outcome(owned_result);
+    if (!closures.all_here())
+        free_parameter_closures(parameters, values, count, outcome.value, &closures, &method);
+    outcome.value = closures.lasting(outcome.value);
+    if (!emit) {
+        stack.push(&outcome.as_value());
+        return owned_result;
+    }
+    request.write_context()->write_outcome(outcome);
+    // A number is written as its text: the number itself is dead.
+    if (owned_result)
+        delete outcome.value;
+    return false;
+}
+
+}  // namespace
+
 bool run_invoke_noting_fresh(Request& request, const Compiled_code* parameters, bool emit) {
     Value& callee = request.stack().pop();
     Junction* junction = callee.to_junction();
@@ -467,45 +556,25 @@ bool run_invoke_noting_fresh(Request& request, const Compiled_code* parameters, 
         call_without_frame(request, *junction, parameters);
         return false;
     }
-    VMethodFrame frame(method, request.method_frame(), *junction->self());
     bool into_caller = emit && method.call_optimization == Method::CO_INTO_CALLER;
     // A script method's named parameters are the only holders of their
     // junctions; a rest parameter hands its values on in a hash.
     Call_closures closures;
-    bool closures_here = !method.native && !method.rest_param;
-    size_t height = push_parameters(request, parameters, closures_here ? &closures : nullptr);
+    Call_closures* closures_here = !method.native && !method.rest_param ? &closures : nullptr;
+    if (parameters && pushes_values_only(*parameters)) {
+        // No code runs for the values, so the frame may start after them,
+        // bound as it starts.
+        Value_stack& stack = request.stack();
+        size_t height = stack.count();
+        push_parameter_values(request, *parameters, closures_here);
+        VMethodFrame frame(method, request.method_frame(), *junction->self(), stack.items() + height,
+                           (int)(stack.count() - height));
+        return finish_call(request, frame, parameters, height, closures, emit, into_caller);
+    }
+    VMethodFrame frame(method, request.method_frame(), *junction->self());
+    size_t height = push_parameters(request, parameters, closures_here);
     bind_from_stack(request, frame, parameters, height);
-    if (into_caller)
-        request.call_in_caller_context(frame);
-    else
-        request.call_in_frame(frame);
-    Value_stack& stack = request.stack();
-    Value** values = stack.items() + height;
-    int count = (int)(stack.count() - height);
-    stack.set_count(height);
-    if (into_caller) {
-        WContext& context = *request.write_context();
-        if (!closures.all_here())
-            free_parameter_closures(parameters, values, count, context.value(), &closures, &method);
-        if (context.value() && closures.holds(context.value()))
-            context.replace_value(*closures.lasting(context.value()));
-        return false;
-    }
-    // An owned $result is held by nothing once the frame has ended.
-    bool owned_result = frame.result_owned();
-    Outcome outcome = frame.outcome();
-    if (!closures.all_here())
-        free_parameter_closures(parameters, values, count, outcome.value, &closures, &method);
-    outcome.value = closures.lasting(outcome.value);
-    if (!emit) {
-        stack.push(&outcome.as_value());
-        return owned_result;
-    }
-    request.write_context()->write_outcome(outcome);
-    // A number is written as its text: the number itself is dead.
-    if (owned_result)
-        delete outcome.value;
-    return false;
+    return finish_call(request, frame, parameters, height, closures, emit, into_caller);
 }
 
 void run_new_object(Request& request, const String& class_name, const String& constructor_name,
@@ -605,22 +674,13 @@ void Request::run_code_from(const Compiled_code& code, size_t start, const Strin
     const Prepared_code* prepared = prepared_for_run(code);
     Plain_number number;
     bool element_fresh = false;
-    VMethodFrame* lender = nullptr;
-    // Pushes the element of that name of a local container, noting whether
-    // the stack alone holds it now or a frame lends it.
-    auto push_local_element = [&](Value& container) {
-        Value& element = read_element_noting_fresh(*this, container, *name, element_fresh, &lender);
-        if (element_fresh)
-            fresh.add(stack.count(), &element);
-        else if (lender)
-            fresh.add_lent(stack.count(), &element, *lender);
-        stack.push(&element);
-    };
 #define POSITIONED_NAME() (position = (word++)->position(), name = &(word++)->literal->string_or_throw())
     try {
         while (word < end) {
             uint32_t op = (word++)->op();
-            if (op > 255 || !fresh_keeping.keeps[op])
+            // An opcode past the table's end fails below, whatever the
+            // records say.
+            if (!fresh_keeping.keeps[op & 255])
                 fresh.clear();
             switch (op) {
             case LIT_AT:
@@ -719,7 +779,7 @@ void Request::run_code_from(const Compiled_code& code, size_t start, const Strin
             }
             case FETCH_READ_CTX:
                 POSITIONED_NAME();
-                push_local_element(*read_context_);
+                push_local_element(*this, *read_context_, *name, fresh);
                 break;
             case FETCH_READ_CTX_EMIT:
                 POSITIONED_NAME();
@@ -727,7 +787,7 @@ void Request::run_code_from(const Compiled_code& code, size_t start, const Strin
                 break;
             case FETCH_FRAME:
                 POSITIONED_NAME();
-                push_local_element(*method_frame_);
+                push_local_element(*this, *method_frame_, *name, fresh);
                 break;
             case FETCH_PATH2:
             case FETCH_PATH2_EMIT: {
@@ -808,13 +868,15 @@ void Request::run_code_from(const Compiled_code& code, size_t start, const Strin
                 }
                 break;
             case STORE_FRAME_EXPR:
-            case STORE_FRAME:
+            case STORE_FRAME: {
+                const Code_word* site = word;
                 POSITIONED_NAME();
                 if (op == STORE_FRAME)
                     write_element(*method_frame_, *name, &stack.pop());
                 else
-                    store_frame_expression(*this, *name, fresh);
+                    store_frame_expression(*this, *name, fresh, site);
                 break;
+            }
             case STORE_WRITE_CTX_EXPR:
             case STORE_WRITE_CTX: {
                 POSITIONED_NAME();

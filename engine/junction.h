@@ -64,6 +64,10 @@ private:
 class VJunction : public Value {
 public:
     explicit VJunction(const Junction& junction) : junction_(junction) {}
+    // A code junction, made in place (see Junction::for_code).
+    VJunction(Value* self, VMethodFrame& method_frame, Value* read_context, WContext* write_context,
+              const Compiled_code& code)
+        : junction_(Junction::for_code(self, method_frame, read_context, write_context, code)) {}
 
     ZV_CELL_CACHED(VJunction)
 

@@ -131,6 +131,8 @@ struct Frame_layout : public ZV_Allocated {
     bool params_inline;
     // Binding is all by places: named parameters, all inline, no rest.
     bool binds_alone;
+    // Tells this layout from every other one, for hints of absent names.
+    int serial;
     int param_count;
     int start_count;
     int full_count;
@@ -145,7 +147,9 @@ struct Frame_layout : public ZV_Allocated {
 };
 
 Frame_layout* Frame_layout::build(VMethodFrame& frame, bool with_result) {
+    static int layouts_built = 0;
     Frame_layout* layout = new Frame_layout();
+    layout->serial = layouts_built++;
     layout->with_result = with_result;
     layout->start_count = frame.inline_count_;
     layout->result_slot = frame.inline_index(result_name().chars());
@@ -183,10 +187,21 @@ void make_numbers_fresh(Value** values, int count) {
 
 const char VMethodFrame::type_text[] = "method_frame";
 
-Value& result_not_set() {
-    static VVoid* marker = new VVoid();
-    return *marker;
+namespace {
+
+// The marker of result_not_set, made on its first use; static storage,
+// which the collector scans.
+Value* result_marker = nullptr;
+
+[[gnu::always_inline]] inline Value* not_set_marker() {
+    if (__builtin_expect(!result_marker, 0))
+        result_marker = new VVoid();
+    return result_marker;
 }
+
+}  // namespace
+
+Value& result_not_set() { return *not_set_marker(); }
 
 VMethodFrame::VMethodFrame(Method& method, VMethodFrame* caller, Value& self)
     : WContext(nullptr),
@@ -194,27 +209,79 @@ VMethodFrame::VMethodFrame(Method& method, VMethodFrame* caller, Value& self)
       self_(self),
       all_locals_(method.all_locals),
       method_(method) {
-    if (method.max_params != 0)
-        return;
-    has_locals_ = true;
-    bool with_result = method.result_usage != Method::RU_NO_RESULT;
+    start();
+}
+
+VMethodFrame::VMethodFrame(Method& method, VMethodFrame* caller, Value& self, Value** values, int count)
+    : WContext(nullptr),
+      caller_(caller),
+      self_(self),
+      all_locals_(method.all_locals),
+      method_(method) {
+    // The common call: the start and the parameters by the places of the
+    // layout at once, as start and bind_params would leave them.
     const Frame_layout* layout = method.frame_layout;
-    if (layout && layout->with_result == with_result) {
-        // The places of the start and of the parameters at once, in a
-        // copy of fixed size; those past the start count for nothing until
-        // binding counts the parameters in.
+    if (layout && method.max_params == 0 && layout->with_result == (method.result_usage != Method::RU_NO_RESULT) &&
+        layout->binds_alone && count <= layout->param_count && prepared_guards_hold()) {
+        has_locals_ = true;
         layout_ = layout;
-        inline_count_ = layout->start_count;
-        if (layout->full_count <= inline_capacity / 2)
-            std::memcpy(inline_locals_, layout->items, sizeof inline_locals_ / 2);
-        else
-            std::memcpy(inline_locals_, layout->items, sizeof inline_locals_);
+        copy_layout_items();
+        bind_by_places(values, count);
         return;
     }
+    start();
+    try {
+        bind_params(values, count);
+    } catch (...) {
+        // No destructor runs for a frame its constructor left: what it
+        // would free goes now. Binding owns no number.
+        delete overflow_locals_;
+        throw;
+    }
+}
+
+// Inlined into both constructors.
+[[gnu::always_inline]] inline void VMethodFrame::copy_layout_items() {
+    // The places of the start and of the parameters at once, in a copy of
+    // fixed size; those past the start count for nothing until binding
+    // counts the parameters in.
+    inline_count_ = layout_->start_count;
+    if (layout_->full_count <= inline_capacity / 2)
+        std::memcpy(inline_locals_, layout_->items, sizeof inline_locals_ / 2);
+    else
+        std::memcpy(inline_locals_, layout_->items, sizeof inline_locals_);
+    if (layout_->full_count == layout_->start_count)
+        hold_names_of_layout();
+}
+
+// In the always-fall-back build no name is told absent by its hint: the
+// lookups run name by name.
+[[gnu::always_inline]] inline void VMethodFrame::hold_names_of_layout() {
+    if (prepared_guards_hold())
+        absent_hint_ = -2 - layout_->serial;
+}
+
+[[gnu::always_inline]] inline void VMethodFrame::start() {
+    if (method_.max_params != 0)
+        return;
+    has_locals_ = true;
+    bool with_result = method_.result_usage != Method::RU_NO_RESULT;
+    const Frame_layout* layout = method_.frame_layout;
+    if (layout && layout->with_result == with_result) {
+        layout_ = layout;
+        copy_layout_items();
+        return;
+    }
+    start_without_layout(with_result);
+}
+
+void VMethodFrame::start_without_layout(bool with_result) {
     if (!build_start_locals(with_result))
         return;
-    method.frame_layout = Frame_layout::build(*this, with_result);
-    layout_ = method.frame_layout;
+    method_.frame_layout = Frame_layout::build(*this, with_result);
+    layout_ = method_.frame_layout;
+    if (layout_->full_count == layout_->start_count)
+        hold_names_of_layout();
 }
 
 bool VMethodFrame::build_start_locals(bool with_result) {
@@ -246,6 +313,12 @@ Value* VMethodFrame::peek_local_finding(const String& name, int& hint) const {
     hint = inline_index(name.chars());
     if (hint >= 0)
         return inline_locals_[hint].value;
+    // A name absent from a frame holding just the names of its layout is
+    // absent from every such frame of that layout.
+    if (absent_hint_ != no_absent_hint) {
+        hint = absent_hint_;
+        return nullptr;
+    }
     return overflow_locals_ ? overflow_locals_->get(name.chars()) : nullptr;
 }
 
@@ -262,7 +335,7 @@ bool VMethodFrame::store_owned_finding(const String& name, Value& value, int& hi
 bool VMethodFrame::store_owned_at(int index, Value& value) {
     Value* old = inline_locals_[index].value;
     inline_locals_[index].value = &value;
-    if (disown(old))
+    if (owned_count_ && disown(old))
         delete old;
     own(value);
     return true;
@@ -280,18 +353,22 @@ void VMethodFrame::put_local(const String::Chars& key, Value* value) {
     }
     if (value && !overflow_locals_ && inline_count_ < inline_capacity) {
         inline_locals_[inline_count_++] = {body, hash, value};
+        absent_hint_ = no_absent_hint;
         return;
     }
     if (!overflow_locals_) {
         if (!value)
             return;
         overflow_locals_ = new Locals_table();
+        absent_hint_ = no_absent_hint;
     }
     overflow_locals_->put(key, value);
 }
 
 int VMethodFrame::owned_index(const Value* value) const {
-    for (int i = 0; i < owned_count_; ++i)
+    // Newest first: a $result given up at the end of a call was mostly
+    // stored last. A value is owned at most once.
+    for (int i = owned_count_ - 1; i >= 0; --i)
         if (owned_[i] == value)
             return i;
     return -1;
@@ -343,12 +420,6 @@ void VMethodFrame::own(Value& value) {
         owned_[owned_count_] = &value;
         owned_lent_[owned_count_++] = false;
     }
-}
-
-bool VMethodFrame::result_owned() const {
-    Value* result = peek_result();
-    int i = result ? owned_index(result) : -1;
-    return i >= 0 && !owned_lent_[i];
 }
 
 Value* VMethodFrame::lend_local(const String& name, bool& lent, bool& special) {
@@ -406,6 +477,7 @@ void VMethodFrame::give_up_if_lent(const Value& local) const {
         inline_locals_[slots[i]].value = fresh_if_number(values[i]);
     for (int i = bound; i < names; ++i)
         inline_locals_[slots[i]].value = &shared_vvoid();
+    hold_names_of_layout();
 }
 
 void VMethodFrame::bind_params(Value** values, int count) {
@@ -416,6 +488,10 @@ void VMethodFrame::bind_params(Value** values, int count) {
         bind_by_places(values, count);
         return;
     }
+    bind_params_by_rules(values, count);
+}
+
+void VMethodFrame::bind_params_by_rules(Value** values, int count) {
     int names = method_.param_count();
     if (names == 0 && !method_.rest_param) {
         make_numbers_fresh(values, count);
@@ -463,13 +539,14 @@ void VMethodFrame::bind_no_params() {
             set_local(*name, &shared_vvoid());
 }
 
-Value* VMethodFrame::peek_result() const {
+// Inlined: every call's outcome and every text written ask it.
+[[gnu::always_inline]] inline Value* VMethodFrame::peek_result() const {
     if (!has_locals_)
         return nullptr;
     Value* result = layout_ && layout_->result_slot >= 0 && prepared_guards_hold()
                         ? inline_locals_[layout_->result_slot].value
                         : get_local(result_name().chars());
-    return result == &result_not_set() ? nullptr : result;
+    return result == not_set_marker() ? nullptr : result;
 }
 
 Value* VMethodFrame::result_local() const {
@@ -529,10 +606,14 @@ void VMethodFrame::append_string(const String& string, Language language) {
     WContext::append_string(string, language);
 }
 
-Outcome VMethodFrame::outcome() const {
+Outcome VMethodFrame::outcome(bool& result_owned) const {
+    result_owned = false;
     if (!has_locals_)
         return WContext::outcome();
-    if (Value* result = result_local()) {
+    if (Value* result = peek_result()) {
+        // Given up as result_local gives it up.
+        if (owned_count_)
+            result_owned = disown(result);
         if (method_.result_usage == Method::RU_UNKNOWN)
             method_.result_usage = Method::RU_SETS_RESULT;
         return {nullptr, result};

@@ -5,6 +5,8 @@
 #ifndef ZORVEL_ENGINE_METHOD_FRAME_H
 #define ZORVEL_ENGINE_METHOD_FRAME_H
 
+#include <cstdint>
+
 #include "core/hash.h"
 #include "engine/call_params.h"
 #include "engine/wcontext.h"
@@ -25,6 +27,8 @@ void make_numbers_fresh(Value** values, int count);
 class VMethodFrame : public WContext {
 public:
     VMethodFrame(Method& method, VMethodFrame* caller, Value& self);
+    // The frame, with values bound as bind_params binds them.
+    VMethodFrame(Method& method, VMethodFrame* caller, Value& self, Value** values, int count);
     ~VMethodFrame() override;
 
     const char* type_name() const override { return type_text; }
@@ -41,7 +45,14 @@ public:
     // Text after $result was set is dropped.
     void append_string(const String& string, Language language) override;
     // The result of the call; settles the method's result usage.
-    Outcome outcome() const override;
+    Outcome outcome() const override {
+        bool result_owned;
+        return outcome(result_owned);
+    }
+    // outcome, telling also whether the $result it gives was a number the
+    // frame owned and had not lent: nothing else holds it once the frame
+    // ends.
+    Outcome outcome(bool& result_owned) const;
 
     // Binds values (a view, not copied, when the method names no parameters).
     void bind_params(Value** values, int count);
@@ -77,10 +88,13 @@ public:
     // changes. hint is the inline place where the name was found last, set
     // anew (-1: not inline) when the local is not there. A frame
     // keeps each local in its place, and frames of one method place their
-    // locals alike, so one hint serves every call.
+    // locals alike, so one hint serves every call; a hint may also tell a
+    // name absent from the frames of one layout.
     [[gnu::always_inline]] Value* peek_local(const String& name, int& hint) const {
         if ((unsigned)hint < (unsigned)inline_count_ && inline_locals_[hint].body == name.body())
             return inline_locals_[hint].value;
+        if (hint == absent_hint_)
+            return nullptr;
         return peek_local_finding(name, hint);
     }
     // store_owned with such a hint.
@@ -98,8 +112,6 @@ public:
     void reown(const Value* value) const;
     // Gives value up: true when the frame owned it and had not lent it.
     bool disown(const Value* value) const;
-    // Whether $result is set and owned by the frame (not lent).
-    bool result_owned() const;
 
     Method& method() const { return method_; }
     VMethodFrame* caller() const { return caller_; }
@@ -130,6 +142,13 @@ private:
     // The layout the frame started from, null when it was built name by
     // name; it places the parameters and $result of this frame.
     const Frame_layout* layout_ = nullptr;
+    // While the frame holds the names of its layout, each in its place, and
+    // no other (binding by places put them there and no local was added
+    // since): the hint that tells a name absent from such frames of the
+    // layout, below -1 and one for each layout. Else no_absent_hint, which
+    // no hint is.
+    static const int no_absent_hint = INT32_MAX;
+    int absent_hint_ = no_absent_hint;
     static const int owned_capacity = 4;
     mutable Value* owned_[owned_capacity];
     mutable bool owned_lent_[owned_capacity];
@@ -151,6 +170,7 @@ private:
     // The inline place of the key, -1 when it has none there.
     int inline_index(const String::Chars& key) const;
     [[gnu::noinline]] Value* peek_local_finding(const String& name, int& hint) const;
+
     bool store_owned_finding(const String& name, Value& value, int& hint);
     // store_owned over the existing inline local at index.
     bool store_owned_at(int index, Value& value);
@@ -165,6 +185,19 @@ private:
     // Binds values (count of them, any number) to the declared parameters
     // by the places of the layout; the rest parameter is not bound.
     void bind_by_places(Value** values, int count);
+    // The locals a frame starts with, from the method's layout when there
+    // is one for it.
+    void start();
+    // The start's places from layout_; a frame of a method without
+    // parameters holds all the names of its layout then.
+    void copy_layout_items();
+    // The frame holds just the names of its layout, each in its place.
+    void hold_names_of_layout();
+    // bind_params beyond the common call: every rule of binding.
+    [[gnu::noinline]] void bind_params_by_rules(Value** values, int count);
+    // The start of a frame of a method without a layout for it yet: built
+    // name by name, and the layout from it when it fits.
+    [[gnu::noinline]] void start_without_layout(bool with_result);
 };
 
 class VConstructorFrame : public VMethodFrame {

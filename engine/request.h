@@ -258,7 +258,10 @@ public:
     void run_code_guarded(const Compiled_code& code);
     // Counts one nested run; the 1000th raises "call canceled - endless
     // recursion detected" with the counter set back to 0.
-    void enter_nested_run();
+    void enter_nested_run() {
+        if (__builtin_expect(call_nesting_++ == 999, 0))
+            fail_endless_recursion();
+    }
     void leave_nested_run() { --call_nesting_; }
 
     // Calls.
@@ -320,7 +323,8 @@ private:
     size_t read_piece(const Disk_file& file, uint64_t offset, uint64_t left);
     void send_file(bool header_only, const Disk_file& file, bool last_modified);
     void report_exception(const Exception& exception, bool header_only);
-    void run_called_method(VMethodFrame& frame);
+    // The 1000th nested run: the counter goes back to 0 and the run fails.
+    [[noreturn, gnu::cold, gnu::noinline]] void fail_endless_recursion();
     void run_code_into(const Compiled_code& code, WContext& context, bool guarded);
     void run_default_setter(VJunction& junction, Value* value);
 };

@@ -30,11 +30,7 @@ const String* class_name_of(const Value& value) {
 
 }  // namespace
 
-Value& Outcome::as_value() const {
-    if (value)
-        return *value;
-    return *new VString(*text);
-}
+Value& Outcome::text_as_value() const { return *new VString(*text); }
 
 WContext::~WContext() {
     if (junctions_)

@@ -19,10 +19,14 @@ struct Outcome {
     Value* value;
 
     // The value, or the text as a new VString.
-    Value& as_value() const;
+    Value& as_value() const { return value ? *value : text_as_value(); }
     // The text, or the value's text; a value without text raises "is '%s',
     // it has no string representation".
     const String& text_or_throw() const { return text ? *text : value->string_or_throw(); }
+
+private:
+    // The text as a new VString.
+    Value& text_as_value() const;
 };
 
 class WContext : public Value {
