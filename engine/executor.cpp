@@ -8,6 +8,7 @@
 #include "core/vint.h"
 #include "core/vstring.h"
 #include "engine/accessor.h"
+#include "engine/call_site_table.h"
 #include "engine/frame_call.h"
 #include "engine/in_place_operators.h"
 #include "engine/junction.h"
@@ -240,10 +241,10 @@ struct Frame_store_site {
     const Code_word* site;
     int hint;
 };
-Frame_store_site frame_store_sites[256];
+Call_site_table<Frame_store_site> frame_store_sites;
 
 int& frame_store_hint(const Code_word* site) {
-    Frame_store_site& entry = frame_store_sites[((uintptr_t)site >> 3) & 255];
+    Frame_store_site& entry = frame_store_sites.of(site);
     if (entry.site != site)
         entry = {site, -1};
     return entry.hint;
@@ -370,11 +371,7 @@ struct Main_method_site {
     const String* name;
     Value* junction;
 };
-Main_method_site main_method_sites[256];
-
-Main_method_site& main_method_site_of(const Code_word* site) {
-    return main_method_sites[((uintptr_t)site >> 3) & 255];
-}
+Call_site_table<Main_method_site> main_method_sites;
 
 bool main_method_site_holds(const Main_method_site& entry, const Code_word* site, const VStateless_class* main_class) {
     return entry.site == site && entry.main_class == main_class &&
@@ -743,7 +740,7 @@ void Request::run_code_from(const Compiled_code& code, size_t start, const Strin
                                               Language(L_CLEAN | (language_ & optimize_bit)));
                 break;
             case MAIN_METHOD_REF: {
-                Main_method_site& cached = main_method_site_of(word);
+                Main_method_site& cached = main_method_sites.of(word);
                 if (main_method_site_holds(cached, word, main_class_)) {
                     position = word->position();
                     name = cached.name;

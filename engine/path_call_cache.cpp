@@ -2,12 +2,13 @@
 // reads that fill them.
 #include "engine/path_call_cache.h"
 
+#include "engine/call_site_table.h"
 #include "engine/method.h"
 
 namespace {
 
-Path_first_site path_first_sites[256];
-Path_method_site path_method_sites[256];
+Call_site_table<Path_first_site> path_first_sites;
+Call_site_table<Path_method_site> path_method_sites;
 
 // Whether a read of name through object reaches the method of object's
 // class now: no field and no property of the name, and not one of the
@@ -24,7 +25,7 @@ Method* method_reached(VObject& object, const String& name) {
 }  // namespace
 
 Path_first_site& path_first_site_of(const Code_word* site) {
-    return path_first_sites[((uintptr_t)site >> 3) & 255];
+    return path_first_sites.of(site);
 }
 
 Value& read_path_first(Request& request, const Code_word* site, const String& name) {
@@ -50,7 +51,7 @@ Value& read_path_first(Request& request, const Code_word* site, const String& na
 }
 
 Path_method_site& path_method_site_of(const Code_word* site) {
-    return path_method_sites[((uintptr_t)site >> 3) & 255];
+    return path_method_sites.of(site);
 }
 
 Value& read_path_element(Request& request, const Code_word* site, Value& container, const String& name) {

@@ -584,6 +584,23 @@ done:
 
 namespace {
 
+// A prepared ($name) read as Request::evaluate would copy it, when frame
+// holds a number under name in a local or a static field: a read that
+// cannot fail, so it needs no trace entry and leaves the nesting count as
+// it was; the frame is left as give_up_if_lent leaves it. A name not found
+// as a local last time is asked as a field first.
+[[gnu::always_inline]] inline bool read_without_run(VMethodFrame& frame, const Numeric_step& read,
+                                                    Plain_number& result) {
+    Accessor_pair* field = read.local_hint < 0 ? read.field.find(frame, *read.name) : nullptr;
+    if (field)
+        return field->value && number_value(*field->value, result);
+    Value* local = frame.peek_local(*read.name, read.local_hint);
+    if (!local || !number_value(*local, result))
+        return false;
+    frame.give_up_if_lent(*local);
+    return true;
+}
+
 // evaluate_prepared_closure past its quick case; expression is the code's
 // whole expression, null when it has none.
 [[gnu::noinline]] bool evaluate_closure_slowly(Request& request, const Compiled_code& code,
@@ -602,14 +619,11 @@ namespace {
     if (read_context != static_cast<Value*>(method_frame) && !VMethodFrame::is(*read_context))
         return false;
     VMethodFrame& frame = static_cast<VMethodFrame&>(*read_context);
-    // The same for a prepared ($name): a read of a local cannot fail, so it
-    // needs no trace entry and leaves the nesting count as it was.
-    if (expression->lone_read)
-        if (Value* local = frame.peek_local(*expression->steps[0].name, expression->steps[0].local_hint))
-            if (number_value(*local, result)) {
-                frame.give_up_if_lent(*local);
-                return prepared_guards_hold();
-            }
+    // The same for a prepared ($name) over a frame other than the
+    // closure's (evaluate_closure has tried its own frame).
+    if (expression->lone_read && read_context != static_cast<Value*>(method_frame) &&
+        read_without_run(frame, expression->steps[0], result))
+        return prepared_guards_hold();
     // The nested run Request::evaluate would count, with its own trace
     // entry when a read raises.
     request.enter_nested_run();
@@ -636,21 +650,9 @@ namespace {
     // Each evaluation is a run of the code, which prepares it on the second.
     const Prepared_code* prepared = prepared_for_run(code);
     const Numeric_expression* expression = prepared ? prepared->whole_expression() : nullptr;
-    if (expression && expression->lone_read && read_context == static_cast<Value*>(method_frame)) {
-        // A number in a local or a static field: a read that cannot fail.
-        // A name not found as a local last time is asked as a field first.
-        const Numeric_step& read = expression->steps[0];
-        Accessor_pair* field = read.local_hint < 0 ? read.field.find(*method_frame, *read.name) : nullptr;
-        if (field) {
-            if (field->value && number_value(*field->value, result))
-                return prepared_guards_hold();
-        } else if (Value* local = method_frame->peek_local(*read.name, read.local_hint)) {
-            if (number_value(*local, result)) {
-                method_frame->give_up_if_lent(*local);
-                return prepared_guards_hold();
-            }
-        }
-    }
+    if (expression && expression->lone_read && read_context == static_cast<Value*>(method_frame) &&
+        read_without_run(*method_frame, expression->steps[0], result))
+        return prepared_guards_hold();
     return evaluate_closure_slowly(request, code, expression, read_context, method_frame, result);
 }
 
