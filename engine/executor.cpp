@@ -14,6 +14,7 @@
 #include "engine/junction.h"
 #include "engine/method.h"
 #include "engine/method_frame.h"
+#include "engine/numeric_method.h"
 #include "engine/path_call_cache.h"
 #include "engine/prepared_code.h"
 #include "engine/request.h"
@@ -538,15 +539,12 @@ namespace {
 
 }  // namespace
 
-bool run_invoke_noting_fresh(Request& request, const Compiled_code* parameters, bool emit) {
-    Value& callee = request.stack().pop();
-    Junction* junction = callee.to_junction();
-    if (!junction || !junction->method()) {
-        if (callee.holds_void())
-            throw Exception("zorvel.runtime", nullptr, "undefined method");
-        callee.throw_with_type("is '%s', not a method or junction, can not call it");
-    }
-    Method& method = const_cast<Method&>(*junction->method());
+namespace {
+
+// A call of junction's method the general way: with its frame, run by the
+// executor.
+[[gnu::always_inline]] inline bool run_general_call(Request& request, Junction* junction, Method& method,
+                                                    const Compiled_code* parameters, bool emit) {
     if (emit && method.native && run_operator_in_place(request, *junction, parameters))
         return false;
     if (emit && method.call_optimization == Method::CO_WITHOUT_FRAME && method.native) {
@@ -572,6 +570,36 @@ bool run_invoke_noting_fresh(Request& request, const Compiled_code* parameters, 
     size_t height = push_parameters(request, parameters, closures_here);
     bind_from_stack(request, frame, parameters, height);
     return finish_call(request, frame, parameters, height, closures, emit, into_caller);
+}
+
+// A call whose numeric run stopped, made again the general way with its
+// whole tree.
+[[gnu::noinline]] bool rerun_general_call(Request& request, Junction* junction, Method& method,
+                                          const Compiled_code* parameters, bool emit) {
+    Numeric_calls_paused paused;
+    return run_general_call(request, junction, method, parameters, emit);
+}
+
+}  // namespace
+
+bool run_invoke_noting_fresh(Request& request, const Compiled_code* parameters, bool emit) {
+    Value& callee = request.stack().pop();
+    Junction* junction = callee.to_junction();
+    if (!junction || !junction->method()) {
+        if (callee.holds_void())
+            throw Exception("zorvel.runtime", nullptr, "undefined method");
+        callee.throw_with_type("is '%s', not a method or junction, can not call it");
+    }
+    Method& method = const_cast<Method&>(*junction->method());
+    if (numeric_call_may_run(method)) {
+        bool fresh;
+        switch (run_numeric_call(request, method, parameters, emit, fresh)) {
+        case NUMERIC_DONE: return fresh;
+        case NUMERIC_FAILED: return rerun_general_call(request, junction, method, parameters, emit);
+        case NUMERIC_DECLINED: break;
+        }
+    }
+    return run_general_call(request, junction, method, parameters, emit);
 }
 
 void run_new_object(Request& request, const String& class_name, const String& constructor_name,

@@ -7,12 +7,15 @@
 #ifndef ZORVEL_ENGINE_METHOD_H
 #define ZORVEL_ENGINE_METHOD_H
 
+#include <cstdint>
+
 #include "core/array.h"
 #include "core/memory.h"
 
 class Call_params;
 class Compiled_code;
 struct Frame_layout;
+struct Numeric_method;
 class Request;
 class String;
 class VJunction;
@@ -55,6 +58,16 @@ public:
     // How the frames of a script method start and where they bind their
     // parameters, made by its first frame (engine/method_frame.cpp).
     Frame_layout* frame_layout = nullptr;
+    // A script method's numeric form (engine/numeric_method.h), made on its
+    // second call; its calls before that, and the numeric runs that
+    // stopped and the forms made again since, up to a limit past which
+    // the method is not tried again.
+    Numeric_method* numeric_form = nullptr;
+    uint8_t numeric_calls = 0;
+    uint8_t numeric_misses = 0;
+    // The method tables epoch under which the method was found not to be
+    // numeric (its calls are not tried while it lasts), or ~0.
+    uint64_t not_numeric_epoch = ~uint64_t(0);
 
     // A native method with result usage RU_NO_RESULT.
     static Method* new_native(Call_type call_type, Native_handler handler, int min_params, int max_params,
