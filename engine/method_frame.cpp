@@ -444,10 +444,12 @@ Value* VMethodFrame::lend_local(const String& name, bool& lent, bool& special) {
 }
 
 Value* VMethodFrame::number_local(const String& name) const {
-    if (!has_locals_ || names_caller_or_self(name))
-        return nullptr;
-    Value* local = get_local(name.chars());
+    Value* local = local_value(name);
     return local && (VDouble::is(*local) || VInt::is(*local)) ? local : nullptr;
+}
+
+Value* VMethodFrame::local_value(const String& name) const {
+    return has_locals_ && !names_caller_or_self(name) ? get_local(name.chars()) : nullptr;
 }
 
 Value* VMethodFrame::copy_of_number_local(Value& local) const {

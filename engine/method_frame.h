@@ -79,6 +79,9 @@ public:
     // The local of that name when it holds a number, else null (also for
     // "caller" and "self"); nothing changes.
     Value* number_local(const String& name) const;
+    // The local of that name as it is, null when there is none (also for
+    // "caller" and "self"); nothing changes.
+    Value* local_value(const String& name) const;
     // A copy of local, a number that number_local found, for a reader that
     // only copies it: the frame is left as lend_local and reown would
     // leave it.

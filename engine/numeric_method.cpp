@@ -5,7 +5,9 @@
 #include "core/string.h"
 #include "core/vdouble.h"
 #include "core/vint.h"
+#include "engine/accessor.h"
 #include "engine/compiled_code.h"
+#include "engine/junction.h"
 #include "engine/main_operators.h"
 #include "engine/method_frame.h"
 #include "engine/number_operators.h"
@@ -94,8 +96,10 @@ struct Method_step {
 struct Numeric_method : public ZV_Allocated {
     Method* method;
     uint64_t epoch;
-    // False for a method that is not numeric under this epoch.
+    // False for a method that is not numeric under this epoch, and while
+    // the form is being made.
     bool usable;
+    bool making;
     uint8_t slot_count;
     uint8_t param_count;
     uint8_t result_slot;
@@ -315,43 +319,49 @@ bool Numeric_compiler::block(const Compiled_code& code, int nesting) {
 bool Numeric_compiler::if_operator(const Compiled_code& parameters, int nesting) {
     const Code_word* word = parameters.begin();
     const Code_word* end = parameters.end();
-    Parameter_word values[64];
     int count = 0;
-    while (count < 64 && next_parameter(word, end, values[count]))
+    for (Parameter_word value; next_parameter(word, end, value);)
         ++count;
     if (word != end || count < 2)
         return false;
-    uint32_t exits[32];
-    int exit_count = 0;
+    // The S_JUMP after each body but the last, each to the end, chained
+    // through their targets until the end is known.
+    uint32_t exits = ~0u;
+    word = parameters.begin();
     for (int i = 0; i < count; i += 2) {
+        Parameter_word condition, body;
+        next_parameter(word, end, condition);
         if (i + 1 == count) {
-            if (values[i].op != MAKE_CODE_CLOSURE || !block(*values[i].code, nesting + 1))
+            if (condition.op != MAKE_CODE_CLOSURE || !block(*condition.code, nesting + 1))
                 return false;
             break;
         }
+        next_parameter(word, end, body);
         const Code_word* first;
         const Code_word* last;
-        if (values[i].op != MAKE_EXPR_CLOSURE || values[i + 1].op != MAKE_CODE_CLOSURE ||
-            !expression_words(*values[i].code, first, last))
+        if (condition.op != MAKE_EXPR_CLOSURE || body.op != MAKE_CODE_CLOSURE ||
+            !expression_words(*condition.code, first, last))
             return false;
         if (nesting + 1 > max_nesting_)
             max_nesting_ = nesting + 1;
         if (!expression(first, last, nesting + 1, true, nullptr) || first != last)
             return false;
         uint32_t test = count_;
-        if (!add({S_JUMP_UNLESS, 0, 0, 0, 0, 0.0, nullptr}) || !block(*values[i + 1].code, nesting + 1))
+        if (!add({S_JUMP_UNLESS, 0, 0, 0, 0, 0.0, nullptr}) || !block(*body.code, nesting + 1))
             return false;
         if (i + 2 < count) {
-            if (exit_count == 32)
+            uint32_t exit = count_;
+            if (!add({S_JUMP, 0, 0, 0, exits, 0.0, nullptr}))
                 return false;
-            exits[exit_count++] = count_;
-            if (!add({S_JUMP, 0, 0, 0, 0, 0.0, nullptr}))
-                return false;
+            exits = exit;
         }
         steps_[test].target = count_;
     }
-    for (int i = 0; i < exit_count; ++i)
-        steps_[exits[i]].target = count_;
+    while (exits != ~0u) {
+        uint32_t next = steps_[exits].target;
+        steps_[exits].target = count_;
+        exits = next;
+    }
     return true;
 }
 
@@ -451,7 +461,8 @@ bool Numeric_compiler::call(const String& name, const Compiled_code* parameters,
         return false;
     // Made now, so that the run finds it; a method being made (a
     // recursion) is found as it is, and is checked when it is called.
-    if (!numeric_form_of(*callee, main_))
+    const Numeric_method* called = numeric_form_of(*callee, main_);
+    if (!called || (!called->usable && !called->making))
         return false;
     return add({S_CALL, uint8_t(arguments), uint8_t(nesting), uint8_t(chain), 0, 0.0, callee});
 }
@@ -471,12 +482,15 @@ Numeric_method* numeric_form_of(Method& method, VStateless_class& main_class) {
     // Unusable while it is being made: a recursion into it finds it so
     // until its steps are done.
     form->usable = false;
+    form->making = false;
     method.numeric_form = form;
     if (making_depth == making_depth_limit)
         return form;
     ++making_depth;
+    form->making = true;
     Numeric_compiler compiler(*form, main_class);
     form->usable = compiler.compile();
+    form->making = false;
     --making_depth;
     return form;
 }
@@ -609,55 +623,98 @@ done:
     return true;
 }
 
+const int argument_depth_limit = 8;
+
+bool argument_value(const Compiled_code& code, VMethodFrame& frame, Number& result, int& chain, int depth);
+
+// The number a variable of a (...) argument reads now, as the executor's
+// FETCH_READ_CTX would read it from frame: its local, else a static field
+// of its self, a class; a local holding an expression passed as code is
+// that expression's value, one run more. False for anything else.
+bool variable_value(const String& name, VMethodFrame& frame, Number& number, int& chain, int depth) {
+    Value* value = frame.local_value(name);
+    if (!value) {
+        Value& self = frame.self();
+        Property_table* properties =
+            self.class_of() == &self ? static_cast<VStateless_class&>(self).property_table() : nullptr;
+        Accessor_pair* field = properties ? properties->get(name.chars()) : nullptr;
+        if (!field || field->has_accessor() || !field->value)
+            return false;
+        value = field->value;
+    }
+    if (VInt::is(*value)) {
+        number = {double(static_cast<VInt*>(value)->value()), KIND_INT};
+        return true;
+    }
+    if (VDouble::is(*value)) {
+        number = {static_cast<VDouble*>(value)->value(), KIND_DOUBLE};
+        return true;
+    }
+    Junction* junction = value->to_junction();
+    if (!junction || !junction->is_code() || junction->is_getter() || junction->write_context() ||
+        junction->is_dead() || !junction->read_context() || !VMethodFrame::is(*junction->read_context()))
+        return false;
+    int inner = 0;
+    if (!argument_value(*junction->code(), static_cast<VMethodFrame&>(*junction->read_context()), number, inner,
+                        depth + 1))
+        return false;
+    if (inner > chain)
+        chain = inner;
+    return true;
+}
+
 // The value of a (...) argument of a call made by the general executor,
 // computed now from the words of its code: number literals, the numeric
-// operators and reads of number locals of frame, the read context. False
-// for anything else, and for what the operators raise.
-bool argument_value(const Compiled_code& code, VMethodFrame& frame, Number& result) {
+// operators and reads of variables of frame, its read context; chain
+// becomes the runs its reads would take, itself one. False for anything
+// else, and for what the operators raise.
+bool argument_value(const Compiled_code& code, VMethodFrame& frame, Number& result, int& chain, int depth) {
     const Code_word* word;
     const Code_word* end;
-    if (!expression_words(code, word, end))
+    if (depth > argument_depth_limit || !expression_words(code, word, end))
         return false;
     Number stack[stack_limit];
-    int depth = 0;
+    int depth_of_stack = 0;
+    int reads = 0;
     while (word < end) {
         uint32_t op = word->op();
         if ((op == LIT_AT || op == FETCH_READ_CTX) && end - word >= 3) {
-            if (depth == stack_limit)
+            if (depth_of_stack == stack_limit)
                 return false;
             if (op == LIT_AT) {
-                if (!literal_number(word[2].literal, stack[depth]))
+                if (!literal_number(word[2].literal, stack[depth_of_stack]))
                     return false;
             } else {
                 const String* name = word[2].literal ? word[2].literal->to_string() : nullptr;
-                Value* local = name ? frame.number_local(*name) : nullptr;
-                if (!local)
+                if (!name || name_is(*name, "caller") || name_is(*name, "self") ||
+                    !variable_value(*name, frame, stack[depth_of_stack], reads, depth))
                     return false;
-                stack[depth] = VInt::is(*local) ? Number{double(static_cast<VInt*>(local)->value()), KIND_INT}
-                                                : Number{static_cast<VDouble*>(local)->value(), KIND_DOUBLE};
             }
-            ++depth;
+            ++depth_of_stack;
             word += 3;
-        } else if (is_unary(op) && depth >= 1) {
-            unary_value(op, stack[depth - 1]);
+        } else if (is_unary(op) && depth_of_stack >= 1) {
+            unary_value(op, stack[depth_of_stack - 1]);
             ++word;
-        } else if (binary_index(op) >= 0 && depth >= 2) {
-            --depth;
-            if (!binary_value(op, stack[depth - 1].value, stack[depth].value, stack[depth - 1]))
+        } else if (binary_index(op) >= 0 && depth_of_stack >= 2) {
+            --depth_of_stack;
+            if (!binary_value(op, stack[depth_of_stack - 1].value, stack[depth_of_stack].value,
+                              stack[depth_of_stack - 1]))
                 return false;
             ++word;
         } else {
             return false;
         }
     }
-    if (depth != 1)
+    if (depth_of_stack != 1)
         return false;
     result = stack[0];
+    chain = reads + 1;
     return true;
 }
 
 // The arguments of a call made by the general executor with parameters,
-// and the chain of its reads; false when one is no number now.
+// and the most runs a read of one of them takes; false when one is no
+// number now.
 bool entry_arguments(Request& request, const Compiled_code* parameters, Number* arguments, int& count, int& chain) {
     count = 0;
     chain = 0;
@@ -674,10 +731,12 @@ bool entry_arguments(Request& request, const Compiled_code* parameters, Number* 
                 return false;
         } else {
             VMethodFrame* frame = request.method_frame();
+            int runs = 0;
             if (value.op != MAKE_EXPR_CLOSURE || !frame || request.read_context() != static_cast<Value*>(frame) ||
-                !argument_value(*value.code, *frame, arguments[count]))
+                !argument_value(*value.code, *frame, arguments[count], runs, 0))
                 return false;
-            chain = 1;
+            if (runs > chain)
+                chain = runs;
         }
         ++count;
     }
@@ -685,6 +744,11 @@ bool entry_arguments(Request& request, const Compiled_code* parameters, Number* 
 }
 
 }  // namespace
+
+bool make_numeric_form(Method& method, VStateless_class& main_class) {
+    const Numeric_method* form = numeric_form_of(method, main_class);
+    return form && form->usable;
+}
 
 Numeric_call_outcome run_numeric_call(Request& request, Method& method, const Compiled_code* parameters, bool emit,
                                       bool& fresh) {

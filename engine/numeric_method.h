@@ -76,4 +76,9 @@ inline bool numeric_call_may_run(const Method& method) {
 Numeric_call_outcome run_numeric_call(Request& request, Method& method, const Compiled_code* parameters, bool emit,
                                       bool& fresh);
 
+// Makes the numeric form of method, and of the methods it calls, with
+// main_class as MAIN, unless it has one under the current epoch; true when
+// the method is numeric. For tools that check the making on its own.
+bool make_numeric_form(Method& method, VStateless_class& main_class);
+
 #endif

@@ -1,6 +1,7 @@
 // A libFuzzer target: compiles arbitrary source text into a fresh MAIN
 // class and builds the prepared form of every code array of every method
-// the compile yields (bodies and all the arrays nested in them). A compile
+// the compile yields (bodies and all the arrays nested in them), and the
+// numeric form of every method that has one. A compile
 // error is an expected outcome; a crash, a hang or a sanitizer report is a
 // fault.
 #include <cstddef>
@@ -15,6 +16,7 @@
 #include "engine/compile.h"
 #include "engine/compiled_code.h"
 #include "engine/method.h"
+#include "engine/numeric_method.h"
 #include "engine/prepared_code.h"
 #include "engine/vclass.h"
 
@@ -51,7 +53,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         compile(*environment, *main_class, text, nullptr, file_number);
     } catch (const Exception&) {
     }
-    for (const auto* defined : environment->defined_methods())
+    for (const auto* defined : environment->defined_methods()) {
         prepare_tree(defined->method->code, 0);
+        make_numeric_form(*defined->method, *main_class);
+    }
     return 0;
 }
