@@ -2,6 +2,8 @@
 // and the evaluator that runs a call tree of such methods on plain numbers.
 #include "engine/numeric_method.h"
 
+#include <cstdlib>
+
 #include "core/string.h"
 #include "core/vdouble.h"
 #include "core/vint.h"
@@ -497,25 +499,61 @@ Numeric_method* numeric_form_of(Method& method, VStateless_class& main_class) {
 
 Number unset() { return {0.0, KIND_UNSET}; }
 
+// The calls of a run in progress below the one running: where each caller
+// goes on.
+struct Caller_record {
+    const Numeric_method* form;
+    const Method_step* resume;
+    Number* base;
+    int body_count;
+    int chain;
+};
+
+// The numbers of a run: each call's slots, its arguments first, then its
+// expression stack, the next call's slots starting where its arguments
+// lie on that stack. The recursion guard keeps a run within the limits.
+// Plain memory: numbers hold no pointer, and the forms the records name
+// are held by their methods.
+const int call_limit = 1000;
+const int numbers_per_call = slot_limit + stack_limit + 1;
+Number* run_numbers = nullptr;
+Caller_record* run_callers = nullptr;
+
+// Whether a call's body, with the recursion guard's count in it
+// body_count, may run: the most nested runs the general executor would
+// make in it, for its ^if and the reads of its (...) parameters (chain at
+// most), stay within the guard's limit.
+[[gnu::always_inline]] inline bool within_guard(const Numeric_method& form, int body_count, int chain) {
+    return body_count + form.max_nesting + chain <= guard_count_limit;
+}
+
 // Runs a call of form with its arguments, the recursion guard's count at
 // the call being guard_count and chain telling how many runs a read of
-// one of its (...) parameters takes at most. False when the run stops.
-bool run_method(Request& request, const Numeric_method& form, const Number* arguments, int argument_count,
-                int guard_count, int chain, Number& result) {
-    // The count in the body, then the most any run inside one call of it
-    // takes.
+// one of its (...) parameters takes at most, and the whole tree of calls
+// it makes, one after another without recursing. False when the run stops.
+bool run_tree(Request& request, const Numeric_method& entry, const Number* arguments, int argument_count,
+              int guard_count, int chain, Number& result) {
+    if (!run_numbers) {
+        run_numbers = static_cast<Number*>(std::malloc(sizeof(Number) * call_limit * numbers_per_call));
+        run_callers = static_cast<Caller_record*>(std::malloc(sizeof(Caller_record) * call_limit));
+        if (!run_numbers || !run_callers)
+            return false;
+    }
     int body_count = guard_count + 1;
-    if (body_count + form.max_nesting + chain > guard_count_limit)
+    if (!within_guard(entry, body_count, chain))
         return false;
-    Number slots[slot_limit];
+    const Numeric_method* form = &entry;
+    Number* base = run_numbers;
     for (int i = 0; i < argument_count; ++i)
-        slots[i] = arguments[i];
-    for (int i = argument_count; i < form.slot_count; ++i)
-        slots[i] = unset();
-    Number stack[stack_limit + 1];
-    Number* top = stack;
-    const Method_step* step = form.steps;
-    const uint64_t epoch = form.epoch;
+        base[i] = arguments[i];
+    for (int i = argument_count; i < form->slot_count; ++i)
+        base[i] = unset();
+    Number* top = base + form->slot_count;
+    Number* const numbers_end = run_numbers + call_limit * numbers_per_call;
+    Caller_record* callers = run_callers;
+    int depth = 0;
+    const Method_step* step = form->steps;
+    const uint64_t epoch = form->epoch;
 
 #define ZV_BINARY_LABELS(name) &&name##_stack, &&name##_literal
     static const void* const targets[] = {
@@ -528,29 +566,29 @@ bool run_method(Request& request, const Numeric_method& form, const Number* argu
 #undef ZV_BINARY_LABELS
     static_assert(sizeof(targets) / sizeof(targets[0]) == S_FIRST_BINARY + 2 * binary_count, "a label a code");
 #define ZV_DISPATCH() goto* targets[step->code]
-#define ZV_NEXT()     \
-    do {              \
-        ++step;       \
+#define ZV_NEXT()      \
+    do {               \
+        ++step;        \
         ZV_DISPATCH(); \
     } while (0)
-#define ZV_BINARY(name, op)                                               \
-    name##_stack : {                                                      \
-        --top;                                                            \
-        if (!binary_value(op, top[-1].value, top[0].value, top[-1]))      \
-            return false;                                                 \
-        ZV_NEXT();                                                        \
-    }                                                                     \
-    name##_literal : {                                                    \
-        if (!binary_value(op, top[-1].value, step->literal, top[-1]))     \
-            return false;                                                 \
-        ZV_NEXT();                                                        \
+#define ZV_BINARY(name, op)                                           \
+    name##_stack : {                                                  \
+        --top;                                                        \
+        if (!binary_value(op, top[-1].value, top[0].value, top[-1]))  \
+            return false;                                             \
+        ZV_NEXT();                                                    \
+    }                                                                 \
+    name##_literal : {                                                \
+        if (!binary_value(op, top[-1].value, step->literal, top[-1])) \
+            return false;                                             \
+        ZV_NEXT();                                                    \
     }
     ZV_DISPATCH();
 literal:
     *top++ = {step->literal, Number_kind(step->slot)};
     ZV_NEXT();
 local:
-    *top = slots[step->slot];
+    *top = base[step->slot];
     if (top->kind == KIND_UNSET)
         return false;
     ++top;
@@ -565,32 +603,42 @@ lnot:
     unary_value(LNOT, top[-1]);
     ZV_NEXT();
 store:
-    slots[step->slot] = *--top;
+    base[step->slot] = *--top;
     ZV_NEXT();
 jump_unless:
     --top;
     // NaN is true, as a double's bool is.
     if (!(top->value != 0)) {
-        step = form.steps + step->target;
+        step = form->steps + step->target;
         ZV_DISPATCH();
     }
     ZV_NEXT();
 jump:
-    step = form.steps + step->target;
+    step = form->steps + step->target;
     ZV_DISPATCH();
 call : {
     Method& callee = *step->callee;
     const Numeric_method* called = callee.numeric_form;
     if (!called || !called->usable || called->epoch != epoch || callee.result_usage == Method::RU_NO_RESULT)
         return false;
-    top -= step->slot;
+    int callee_body_count = body_count + step->nesting + 1;
     int callee_chain = step->chain == 2 ? chain + 1 : step->chain;
-    if (!run_method(request, *called, top, step->slot, body_count + step->nesting, callee_chain, *top))
+    // The callee's slots start at its arguments.
+    Number* callee_base = top - step->slot;
+    if (!within_guard(*called, callee_body_count, callee_chain) || depth + 1 == call_limit ||
+        numbers_end - callee_base < numbers_per_call)
         return false;
-    if (request.interrupted())
-        return false;
-    ++top;
-    ZV_NEXT();
+    callers[depth++] = {form, step + 1, base, body_count, chain};
+    // Only the kind tells a slot unset.
+    for (Number *slot = callee_base + step->slot, *end = callee_base + called->slot_count; slot < end; ++slot)
+        slot->kind = KIND_UNSET;
+    form = called;
+    base = callee_base;
+    top = base + form->slot_count;
+    body_count = callee_body_count;
+    chain = callee_chain;
+    step = form->steps;
+    ZV_DISPATCH();
 }
     ZV_BINARY(minus, MINUS)
     ZV_BINARY(plus, PLUS)
@@ -612,15 +660,32 @@ call : {
     ZV_BINARY(nne, NNE)
 #undef ZV_BINARY
 #undef ZV_NEXT
-#undef ZV_DISPATCH
-done:
-    result = slots[form.result_slot];
-    if (result.kind == KIND_UNSET)
+done : {
+    Number value = base[form->result_slot];
+    if (value.kind == KIND_UNSET)
         return false;
     // As the frame's outcome learns it.
-    if (form.method->result_usage == Method::RU_UNKNOWN)
-        form.method->result_usage = Method::RU_SETS_RESULT;
-    return true;
+    if (form->method->result_usage == Method::RU_UNKNOWN)
+        form->method->result_usage = Method::RU_SETS_RESULT;
+    if (depth == 0) {
+        result = value;
+        return true;
+    }
+    // The result takes the place of the arguments on the caller's stack,
+    // and the caller goes on, as after the executor's INVOKE.
+    top = base;
+    *top++ = value;
+    const Caller_record& caller = callers[--depth];
+    form = caller.form;
+    step = caller.resume;
+    base = caller.base;
+    body_count = caller.body_count;
+    chain = caller.chain;
+    if (request.interrupted())
+        return false;
+    ZV_DISPATCH();
+}
+#undef ZV_DISPATCH
 }
 
 const int argument_depth_limit = 8;
@@ -776,7 +841,7 @@ Numeric_call_outcome run_numeric_call(Request& request, Method& method, const Co
         return NUMERIC_DECLINED;
     }
     Number result;
-    if (!run_method(request, *form, arguments, count, request.call_nesting(), chain, result) ||
+    if (!run_tree(request, *form, arguments, count, request.call_nesting(), chain, result) ||
         !prepared_guards_hold()) {
         ++method.numeric_misses;
         return NUMERIC_FAILED;

@@ -1,8 +1,9 @@
 // Numeric methods: script methods whose bodies only compute numbers in
 // their own frames. Their calls run a whole call tree at a time on plain
 // numbers, in one stream of steps per method with ^if bodies inlined as
-// jumps, and calls that recurse only in this evaluator: no frame, junction,
-// value or nested executor run is made.
+// jumps, dispatched by computed goto, and calls that switch to the callee's
+// stream without recursing: no frame, junction, value or nested executor
+// run is made, and a call's slots are the numbers its caller pushed.
 //
 // A method is numeric when its body holds only literal text (dropped, as
 // its $result is set), numeric statements storing into its declared
