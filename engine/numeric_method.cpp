@@ -10,6 +10,7 @@
 #include "engine/accessor.h"
 #include "engine/compiled_code.h"
 #include "engine/junction.h"
+#include "engine/loop_body.h"
 #include "engine/main_operators.h"
 #include "engine/method_frame.h"
 #include "engine/number_operators.h"
@@ -57,6 +58,9 @@ enum Step_code : uint8_t {
     S_JUMP,
     S_CALL,
     S_RETURN,
+    S_WHILE_ROUND,
+    S_FOR_START,
+    S_FOR_NEXT,
     S_FIRST_BINARY
 };
 
@@ -79,7 +83,9 @@ struct Method_step {
     // kind; S_CALL: the argument count.
     uint8_t slot;
     // S_CALL: the nested runs around the call in its method's body (the
-    // ^if bodies, and a condition's own run).
+    // operators' bodies, and a condition's own run). S_WHILE_ROUND: the
+    // slot counting the loop's rounds; S_FOR_START, S_FOR_NEXT: the first
+    // of the two slots holding the loop's last round and its last bound.
     uint8_t nesting;
     // S_CALL: what the arguments read: 0 literals only, 1 variables that
     // are no parameters, 2 a parameter, whose reads are one run more than
@@ -236,6 +242,10 @@ private:
     int slot_of(const String& name) const;
     bool block(const Compiled_code& code, int nesting);
     bool if_operator(const Compiled_code& parameters, int nesting);
+    bool while_operator(const Compiled_code& parameters, int nesting);
+    bool for_operator(const Compiled_code& parameters, int nesting);
+    bool loop_bound(const Parameter_word& bound, int nesting);
+    int loop_slot();
     bool expression(const Code_word*& word, const Code_word* end, int nesting, bool calls, int* reads);
     bool call(const String& name, const Compiled_code* parameters, int nesting);
 };
@@ -270,9 +280,10 @@ bool Numeric_compiler::compile() {
         return false;
     form_.result_slot = uint8_t(name_total_);
     names_[name_total_++] = nullptr;
-    form_.slot_count = uint8_t(name_total_);
     if (!block(*method.code, 0) || !add({S_RETURN, 0, 0, 0, 0, 0.0, nullptr}))
         return false;
+    // The declared names, $result, then the loops' own slots.
+    form_.slot_count = uint8_t(name_total_);
     form_.max_nesting = uint8_t(max_nesting_);
     form_.step_count = count_;
     form_.steps = safe_malloc_array<Method_step>(count_);
@@ -306,7 +317,14 @@ bool Numeric_compiler::block(const Compiled_code& code, int nesting) {
         } else if (op == MAIN_METHOD_REF && end - word >= 5 && word[3].op() == INVOKE_EMIT) {
             const String* name = word[2].literal ? word[2].literal->to_string() : nullptr;
             Method* found = name ? main_.get_method(*name) : nullptr;
-            if (!found || found->native != main_if || !word[4].code || !if_operator(*word[4].code, nesting))
+            const Compiled_code* parameters = word[4].code;
+            if (!found || !parameters)
+                return false;
+            bool made = found->native == main_if      ? if_operator(*parameters, nesting)
+                        : found->native == main_while ? while_operator(*parameters, nesting)
+                        : found->native == main_for   ? for_operator(*parameters, nesting)
+                                                      : false;
+            if (!made)
                 return false;
             word += 5;
         } else {
@@ -364,6 +382,95 @@ bool Numeric_compiler::if_operator(const Compiled_code& parameters, int nesting)
         steps_[exits].target = count_;
         exits = next;
     }
+    return true;
+}
+
+// A slot of a loop's own, named by nothing.
+int Numeric_compiler::loop_slot() {
+    if (name_total_ == slot_limit)
+        return -1;
+    names_[name_total_] = nullptr;
+    return name_total_++;
+}
+
+// ^while(condition){body}: the condition and the body are each one nested
+// run, and the 19,999th round that does not break fails the loop (the
+// general run then raises it).
+bool Numeric_compiler::while_operator(const Compiled_code& parameters, int nesting) {
+    const Code_word* word = parameters.begin();
+    const Code_word* end = parameters.end();
+    Parameter_word condition, body;
+    const Code_word* first;
+    const Code_word* last;
+    if (!next_parameter(word, end, condition) || !next_parameter(word, end, body) || word != end ||
+        condition.op != MAKE_EXPR_CLOSURE || body.op != MAKE_CODE_CLOSURE ||
+        !expression_words(*condition.code, first, last))
+        return false;
+    int rounds = loop_slot();
+    if (rounds < 0 || !add({S_LITERAL, uint8_t(KIND_INT), 0, 0, 0, 1.0, nullptr}) ||
+        !add({S_STORE, uint8_t(rounds), 0, 0, 0, 0.0, nullptr}))
+        return false;
+    if (nesting + 1 > max_nesting_)
+        max_nesting_ = nesting + 1;
+    uint32_t top = count_;
+    if (!expression(first, last, nesting + 1, true, nullptr) || first != last)
+        return false;
+    uint32_t test = count_;
+    if (!add({S_JUMP_UNLESS, 0, 0, 0, 0, 0.0, nullptr}) || !block(*body.code, nesting + 1) ||
+        !add({S_WHILE_ROUND, 0, uint8_t(rounds), 0, 0, 0.0, nullptr}) || !add({S_JUMP, 0, 0, 0, top, 0.0, nullptr}))
+        return false;
+    steps_[test].target = count_;
+    return true;
+}
+
+// A bound of ^for: a number literal, or a (...) expression evaluated as
+// one nested run; left on the stack.
+bool Numeric_compiler::loop_bound(const Parameter_word& bound, int nesting) {
+    Number number;
+    if (bound.op == LIT_AT)
+        return literal_number(bound.literal, number) &&
+               add({S_LITERAL, uint8_t(number.kind), 0, 0, 0, number.value, nullptr});
+    const Code_word* first;
+    const Code_word* last;
+    if (bound.op != MAKE_EXPR_CLOSURE || !expression_words(*bound.code, first, last))
+        return false;
+    if (nesting + 1 > max_nesting_)
+        max_nesting_ = nesting + 1;
+    return expression(first, last, nesting + 1, true, nullptr) && first == last;
+}
+
+// ^for[name](from;to){body} with name a variable of the method: the bounds
+// as ints, the range rule, the counter an int set to 0 before the rounds
+// and to each of from..to in turn, the body one nested run a round. A body
+// that stores into the counter is left to the general run, where the
+// operator's own int and the stored value part.
+bool Numeric_compiler::for_operator(const Compiled_code& parameters, int nesting) {
+    const Code_word* word = parameters.begin();
+    const Code_word* end = parameters.end();
+    Parameter_word name, from, to, body;
+    if (!next_parameter(word, end, name) || !next_parameter(word, end, from) || !next_parameter(word, end, to) ||
+        !next_parameter(word, end, body) || word != end || name.op != LIT_AT || body.op != MAKE_CODE_CLOSURE)
+        return false;
+    const String* counter_name = name.literal && name.literal->holds_string() ? name.literal->to_string() : nullptr;
+    int counter = counter_name ? slot_of(*counter_name) : -1;
+    if (counter < 0 || !loop_bound(from, nesting) || !loop_bound(to, nesting))
+        return false;
+    int round = loop_slot();
+    if (round < 0 || loop_slot() < 0 ||
+        !add({S_FOR_START, uint8_t(counter), uint8_t(round), 0, 0, 0.0, nullptr}))
+        return false;
+    uint32_t next = count_;
+    if (!add({S_FOR_NEXT, uint8_t(counter), uint8_t(round), 0, 0, 0.0, nullptr}))
+        return false;
+    uint32_t body_start = count_;
+    if (!block(*body.code, nesting + 1))
+        return false;
+    for (uint32_t i = body_start; i < count_; ++i)
+        if ((steps_[i].code == S_STORE || steps_[i].code == S_FOR_START) && steps_[i].slot == counter)
+            return false;
+    if (!add({S_JUMP, 0, 0, 0, next, 0.0, nullptr}))
+        return false;
+    steps_[next].target = count_;
     return true;
 }
 
@@ -558,7 +665,7 @@ bool run_tree(Request& request, const Numeric_method& entry, const Number* argum
 #define ZV_BINARY_LABELS(name) &&name##_stack, &&name##_literal
     static const void* const targets[] = {
         &&literal, &&local, &&negate, &&bitnot, &&lnot, &&store, &&jump_unless, &&jump, &&call, &&done,
-        ZV_BINARY_LABELS(minus), ZV_BINARY_LABELS(plus), ZV_BINARY_LABELS(times), ZV_BINARY_LABELS(divide),
+        &&while_round, &&for_start, &&for_next, ZV_BINARY_LABELS(minus), ZV_BINARY_LABELS(plus), ZV_BINARY_LABELS(times), ZV_BINARY_LABELS(divide),
         ZV_BINARY_LABELS(remainder), ZV_BINARY_LABELS(idivide), ZV_BINARY_LABELS(lshift), ZV_BINARY_LABELS(rshift),
         ZV_BINARY_LABELS(bitand), ZV_BINARY_LABELS(bitor), ZV_BINARY_LABELS(bitxor), ZV_BINARY_LABELS(lxor),
         ZV_BINARY_LABELS(nlt), ZV_BINARY_LABELS(ngt), ZV_BINARY_LABELS(nle), ZV_BINARY_LABELS(nge),
@@ -616,6 +723,30 @@ jump_unless:
 jump:
     step = form->steps + step->target;
     ZV_DISPATCH();
+while_round:
+    if (++base[step->nesting].value == loop_round_limit)
+        return false;
+    ZV_NEXT();
+for_start : {
+    int to = VDouble::int_of((--top)->value);
+    int from = VDouble::int_of((--top)->value);
+    if (int64_t(to) - int64_t(from) > loop_round_limit - 1)
+        return false;
+    base[step->slot] = {0.0, KIND_INT};
+    base[step->nesting] = {double(from) - 1, KIND_DOUBLE};
+    base[step->nesting + 1] = {double(to), KIND_DOUBLE};
+    ZV_NEXT();
+}
+for_next : {
+    double round = base[step->nesting].value + 1;
+    if (round > base[step->nesting + 1].value) {
+        step = form->steps + step->target;
+        ZV_DISPATCH();
+    }
+    base[step->nesting].value = round;
+    base[step->slot] = {round, KIND_INT};
+    ZV_NEXT();
+}
 call : {
     Method& callee = *step->callee;
     const Numeric_method* called = callee.numeric_form;
