@@ -572,14 +572,6 @@ namespace {
     return finish_call(request, frame, parameters, height, closures, emit, into_caller);
 }
 
-// A call whose numeric run stopped, made again the general way with its
-// whole tree.
-[[gnu::noinline]] bool rerun_general_call(Request& request, Junction* junction, Method& method,
-                                          const Compiled_code* parameters, bool emit) {
-    Numeric_calls_paused paused;
-    return run_general_call(request, junction, method, parameters, emit);
-}
-
 }  // namespace
 
 bool run_invoke_noting_fresh(Request& request, const Compiled_code* parameters, bool emit) {
@@ -591,11 +583,14 @@ bool run_invoke_noting_fresh(Request& request, const Compiled_code* parameters, 
         callee.throw_with_type("is '%s', not a method or junction, can not call it");
     }
     Method& method = const_cast<Method&>(*junction->method());
+    // A call whose numeric run stopped is made again the general way, with
+    // its whole tree.
+    Numeric_calls_paused_after_miss paused;
     if (numeric_call_may_run(method)) {
         bool fresh;
         switch (run_numeric_call(request, method, parameters, emit, fresh)) {
         case NUMERIC_DONE: return fresh;
-        case NUMERIC_FAILED: return rerun_general_call(request, junction, method, parameters, emit);
+        case NUMERIC_FAILED: paused.pause(); break;
         case NUMERIC_DECLINED: break;
         }
     }

@@ -26,17 +26,33 @@ typedef void (*Native_handler)(Request& request, Call_params& params);
 
 class Method : public ZV_Allocated {
 public:
-    enum Call_type { CT_ANY = 0, CT_STATIC = 1, CT_DYNAMIC = 2 };
-    enum Result_usage { RU_UNKNOWN = 0, RU_SETS_RESULT = 1, RU_NO_RESULT = 2 };
-    enum Call_optimization { CO_OWN_FRAME = 0, CO_WITHOUT_FRAME = 1, CO_INTO_CALLER = 2 };
+    enum Call_type : uint8_t { CT_ANY = 0, CT_STATIC = 1, CT_DYNAMIC = 2 };
+    enum Result_usage : uint8_t { RU_UNKNOWN = 0, RU_SETS_RESULT = 1, RU_NO_RESULT = 2 };
+    enum Call_optimization : uint8_t { CO_OWN_FRAME = 0, CO_WITHOUT_FRAME = 1, CO_INTO_CALLER = 2 };
 
     // A maximum parameter count that stands for an open-ended list.
     static constexpr int open_max_params = 10000;
 
+    // The small fields first, packed together: a method is made for every
+    // method of every class.
     Call_type call_type = CT_ANY;
+    Result_usage result_usage = RU_UNKNOWN;
+    Call_optimization call_optimization = CO_OWN_FRAME;
+    // Every variable the method writes is local (the locals option).
+    bool all_locals = false;
+    // For a script method's numeric form (engine/numeric_method.h): its
+    // calls before the form was made (on the second), and the numeric runs
+    // that stopped and the forms made again since, up to a limit past
+    // which the method is not tried again.
+    uint8_t numeric_calls = 0;
+    uint8_t numeric_misses = 0;
     // Checked only for native methods; script methods keep 0 and 0.
     int min_params = 0;
     int max_params = 0;
+    // The low bits of the method tables epoch under which the method was
+    // found not to be numeric: its calls are not tried while it lasts (a
+    // later epoch with the same bits only passes the tier by).
+    uint32_t not_numeric_epoch = ~uint32_t(0);
     // Declared names; null when there are none (always null for natives).
     Array<const String*>* params = nullptr;
     Array<const String*>* locals = nullptr;
@@ -49,25 +65,13 @@ public:
     // The junction made last for another self, handed out again while
     // lookups ask for that self.
     VJunction* last_junction = nullptr;
-    // Every variable the method writes is local (the locals option).
-    bool all_locals = false;
     // The parameter written "*name" last, null when none; not in params.
     const String* rest_param = nullptr;
-    Result_usage result_usage = RU_UNKNOWN;
-    Call_optimization call_optimization = CO_OWN_FRAME;
     // How the frames of a script method start and where they bind their
     // parameters, made by its first frame (engine/method_frame.cpp).
     Frame_layout* frame_layout = nullptr;
-    // A script method's numeric form (engine/numeric_method.h), made on its
-    // second call; its calls before that, and the numeric runs that
-    // stopped and the forms made again since, up to a limit past which
-    // the method is not tried again.
+    // A script method's numeric form, made on its second call.
     Numeric_method* numeric_form = nullptr;
-    uint8_t numeric_calls = 0;
-    uint8_t numeric_misses = 0;
-    // The method tables epoch under which the method was found not to be
-    // numeric (its calls are not tried while it lasts), or ~0.
-    uint64_t not_numeric_epoch = ~uint64_t(0);
 
     // A native method with result usage RU_NO_RESULT.
     static Method* new_native(Call_type call_type, Native_handler handler, int min_params, int max_params,

@@ -955,12 +955,17 @@ Numeric_call_outcome run_numeric_call(Request& request, Method& method, const Co
         return NUMERIC_DECLINED;
     }
     VStateless_class* main_class = request.main_class();
-    if (!main_class || method.result_usage == Method::RU_NO_RESULT)
+    if (!main_class)
         return NUMERIC_DECLINED;
+    // A method that once left $result unset keeps that for good.
+    if (method.result_usage == Method::RU_NO_RESULT) {
+        method.numeric_misses = numeric_miss_limit;
+        return NUMERIC_DECLINED;
+    }
     const Numeric_method* form = numeric_form_of(method, *main_class);
     if (!form || !form->usable) {
         if (form)
-            method.not_numeric_epoch = form->epoch;
+            method.not_numeric_epoch = uint32_t(form->epoch);
         return NUMERIC_DECLINED;
     }
     Number arguments[slot_limit];

@@ -37,20 +37,30 @@ class Request;
 
 enum Numeric_call_outcome { NUMERIC_DECLINED, NUMERIC_DONE, NUMERIC_FAILED };
 
-// While one lives, no call is tried as a numeric call: the general rerun
-// of a call whose numeric run stopped makes its whole tree the general way.
-class Numeric_calls_paused {
+// Once pause() is called and while it lives, no call is tried as a
+// numeric call: the general rerun of a call whose numeric run stopped
+// makes its whole tree the general way.
+class Numeric_calls_paused_after_miss {
 public:
-    Numeric_calls_paused() : was_paused_(paused_) { paused_ = true; }
-    ~Numeric_calls_paused() { paused_ = was_paused_; }
-    Numeric_calls_paused(const Numeric_calls_paused&) = delete;
-    Numeric_calls_paused& operator=(const Numeric_calls_paused&) = delete;
+    Numeric_calls_paused_after_miss() = default;
+    ~Numeric_calls_paused_after_miss() {
+        if (engaged_)
+            paused_ = was_paused_;
+    }
+    Numeric_calls_paused_after_miss(const Numeric_calls_paused_after_miss&) = delete;
+    Numeric_calls_paused_after_miss& operator=(const Numeric_calls_paused_after_miss&) = delete;
 
+    void pause() {
+        engaged_ = true;
+        was_paused_ = paused_;
+        paused_ = true;
+    }
     static bool active() { return paused_; }
 
 private:
     static inline bool paused_ = false;
-    bool was_paused_;
+    bool engaged_ = false;
+    bool was_paused_ = false;
 };
 
 // Whether a call of method is tried as a numeric call at all: a script
@@ -60,7 +70,7 @@ const uint8_t numeric_miss_limit = 16;
 inline bool numeric_call_may_run(const Method& method) {
 #if ZORVEL_PREPARED
     return !method.native && method.numeric_misses < numeric_miss_limit &&
-           method.not_numeric_epoch != VStateless_class::method_tables_epoch() && !Numeric_calls_paused::active();
+           method.not_numeric_epoch != uint32_t(VStateless_class::method_tables_epoch()) && !Numeric_calls_paused_after_miss::active();
 #else
     (void)method;
     return false;
@@ -73,7 +83,7 @@ inline bool numeric_call_may_run(const Method& method) {
 // number pushed is one nothing else holds) or written (emit).
 // NUMERIC_DECLINED: nothing ran. NUMERIC_FAILED: the run stopped, with
 // nothing changed that a script can see; the caller makes the call the
-// general way, under a Numeric_calls_paused.
+// general way, under a paused Numeric_calls_paused_after_miss.
 Numeric_call_outcome run_numeric_call(Request& request, Method& method, const Compiled_code* parameters, bool emit,
                                       bool& fresh);
 
