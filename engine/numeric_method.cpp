@@ -244,10 +244,11 @@ private:
     bool if_operator(const Compiled_code& parameters, int nesting);
     bool while_operator(const Compiled_code& parameters, int nesting);
     bool for_operator(const Compiled_code& parameters, int nesting);
-    bool loop_bound(const Parameter_word& bound, int nesting);
+    bool loop_bound(const Parameter_word& bound, int nesting, int stacked);
     int loop_slot();
-    bool expression(const Code_word*& word, const Code_word* end, int nesting, bool calls, int* reads);
-    bool call(const String& name, const Compiled_code* parameters, int nesting);
+    bool expression(const Code_word*& word, const Code_word* end, int nesting, bool calls, int* reads,
+                    int stacked = 0);
+    bool call(const String& name, const Compiled_code* parameters, int nesting, int stacked);
 };
 
 bool Numeric_compiler::add_name(const String* name) {
@@ -424,11 +425,11 @@ bool Numeric_compiler::while_operator(const Compiled_code& parameters, int nesti
 }
 
 // A bound of ^for: a number literal, or a (...) expression evaluated as
-// one nested run; left on the stack.
-bool Numeric_compiler::loop_bound(const Parameter_word& bound, int nesting) {
+// one nested run; left on the stack above stacked numbers.
+bool Numeric_compiler::loop_bound(const Parameter_word& bound, int nesting, int stacked) {
     Number number;
     if (bound.op == LIT_AT)
-        return literal_number(bound.literal, number) &&
+        return literal_number(bound.literal, number) && stacked < stack_limit &&
                add({S_LITERAL, uint8_t(number.kind), 0, 0, 0, number.value, nullptr});
     const Code_word* first;
     const Code_word* last;
@@ -436,7 +437,7 @@ bool Numeric_compiler::loop_bound(const Parameter_word& bound, int nesting) {
         return false;
     if (nesting + 1 > max_nesting_)
         max_nesting_ = nesting + 1;
-    return expression(first, last, nesting + 1, true, nullptr) && first == last;
+    return expression(first, last, nesting + 1, true, nullptr, stacked) && first == last;
 }
 
 // ^for[name](from;to){body} with name a variable of the method: the bounds
@@ -453,7 +454,7 @@ bool Numeric_compiler::for_operator(const Compiled_code& parameters, int nesting
         return false;
     const String* counter_name = name.literal && name.literal->holds_string() ? name.literal->to_string() : nullptr;
     int counter = counter_name ? slot_of(*counter_name) : -1;
-    if (counter < 0 || !loop_bound(from, nesting) || !loop_bound(to, nesting))
+    if (counter < 0 || !loop_bound(from, nesting, 0) || !loop_bound(to, nesting, 1))
         return false;
     int round = loop_slot();
     if (round < 0 || loop_slot() < 0 ||
@@ -475,11 +476,13 @@ bool Numeric_compiler::for_operator(const Compiled_code& parameters, int nesting
 }
 
 // The steps of the expression at word, up to the first word that is no
-// part of one (left at word): it must leave one number. Calls are taken
-// when calls is set; reads, when given, tells what the variables read
-// were (see Method_step::chain).
-bool Numeric_compiler::expression(const Code_word*& word, const Code_word* end, int nesting, bool calls, int* reads) {
-    int depth = 0;
+// part of one (left at word): it must leave one number, above the stacked
+// numbers already on the stack, which it never holds more than
+// stack_limit of. Calls are taken when calls is set; reads, when given,
+// tells what the variables read were (see Method_step::chain).
+bool Numeric_compiler::expression(const Code_word*& word, const Code_word* end, int nesting, bool calls, int* reads,
+                                  int stacked) {
+    int depth = stacked;
     uint32_t first_step = count_;
     while (word < end) {
         uint32_t op = word->op();
@@ -500,12 +503,12 @@ bool Numeric_compiler::expression(const Code_word*& word, const Code_word* end, 
             word += 3;
             ++depth;
         } else if (is_unary(op)) {
-            if (depth < 1 || !add({uint8_t(op == NEGATE ? S_NEGATE : op == BITNOT ? S_BITNOT : S_LNOT), 0, 0, 0, 0,
+            if (depth < stacked + 1 || !add({uint8_t(op == NEGATE ? S_NEGATE : op == BITNOT ? S_BITNOT : S_LNOT), 0, 0, 0, 0,
                                    0.0, nullptr}))
                 return false;
             ++word;
         } else if (binary_index(op) >= 0) {
-            if (depth < 2)
+            if (depth < stacked + 2)
                 return false;
             --depth;
             uint8_t code = uint8_t(S_FIRST_BINARY + 2 * binary_index(op));
@@ -518,7 +521,7 @@ bool Numeric_compiler::expression(const Code_word*& word, const Code_word* end, 
             ++word;
         } else if (op == MAIN_METHOD_REF && calls && end - word >= 5 && word[3].op() == INVOKE) {
             const String* name = word[2].literal ? word[2].literal->to_string() : nullptr;
-            if (!name || !call(*name, word[4].code, nesting))
+            if (!name || !call(*name, word[4].code, nesting, depth))
                 return false;
             word += 5;
             ++depth;
@@ -528,14 +531,15 @@ bool Numeric_compiler::expression(const Code_word*& word, const Code_word* end, 
         if (depth > stack_limit)
             return false;
     }
-    return depth == 1;
+    return depth == stacked + 1;
 }
 
 Numeric_method* numeric_form_of(Method& method, VStateless_class& main_class);
 
 // A call of MAIN's method name with parameters, each a number literal or a
-// (...) expression over the caller's variables.
-bool Numeric_compiler::call(const String& name, const Compiled_code* parameters, int nesting) {
+// (...) expression over the caller's variables, pushed above stacked
+// numbers.
+bool Numeric_compiler::call(const String& name, const Compiled_code* parameters, int nesting, int stacked) {
     Method* callee = main_.get_method(name);
     if (!callee || callee->native || callee->rest_param || callee->call_type != Method::CT_ANY)
         return false;
@@ -548,7 +552,8 @@ bool Numeric_compiler::call(const String& name, const Compiled_code* parameters,
         while (next_parameter(word, end, value)) {
             Number number;
             if (value.op == LIT_AT && literal_number(value.literal, number)) {
-                if (!add({S_LITERAL, uint8_t(number.kind), 0, 0, 0, number.value, nullptr}))
+                if (stacked + arguments >= stack_limit ||
+                    !add({S_LITERAL, uint8_t(number.kind), 0, 0, 0, number.value, nullptr}))
                     return false;
             } else {
                 const Code_word* first;
@@ -556,7 +561,7 @@ bool Numeric_compiler::call(const String& name, const Compiled_code* parameters,
                 if (value.op != MAKE_EXPR_CLOSURE || !expression_words(*value.code, first, last))
                     return false;
                 int reads = 1;
-                if (!expression(first, last, nesting, false, &reads) || first != last)
+                if (!expression(first, last, nesting, false, &reads, stacked + arguments) || first != last)
                     return false;
                 if (reads > chain)
                     chain = reads;
