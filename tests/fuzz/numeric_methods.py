@@ -25,7 +25,7 @@ BINARY = ['+', '-', '*', '/', '%', '\\', '<<', '>>', '&', '|', '!|', '<', '>', '
 UNARY = ['-', '~', '!']
 # What fuel tests make the depth run out, in the ways a condition can say it.
 GUARDS = ['$n > 0', '$n >= 1', '!($n <= 0)', '0 < $n', '$n > 0.5']
-TRY = '{$exception.handled(1)<$exception.type $exception.comment $exception.lineno:$exception.colno>}'
+TRY = '{$exception.handled(1)<$exception.type $exception.source $exception.comment $exception.lineno:$exception.colno>}'
 # The value kept in $r, printed with its kind: a bool has no text.
 SHOW = '^if($r is bool){b^if($r){1}{0}}($r is int){i$r}($r is double){d$r}{s$r}'
 
@@ -116,6 +116,12 @@ def expression(ctx, depth, calls=True, args=False):
         return odd_ingredient(ctx)
     if depth == 0 or r < 0.35:
         return read(ctx, args) if chance(0.6) else literal()
+    if r < 0.38:
+        # Deep on the right: every left operand waits on the stack.
+        count = random.randint(4, 14)
+        lefts = ''.join('(%s %s ' % (literal() if chance(0.5) else read(ctx, args), random.choice(BINARY))
+                        for _ in range(count))
+        return lefts + expression(ctx, depth - 1, calls, args) + ')' * count
     if r < 0.45:
         return random.choice(UNARY) + '(' + expression(ctx, depth - 1, calls, args) + ')'
     operator = random.choice(BINARY)
@@ -276,6 +282,9 @@ def make_methods():
     for i in range(count):
         kind = random.choice(['plain', 'plain', 'plain', 'local', 'mixed', 'direct', 'tree', 'mutual'])
         params = random.sample(['a', 'b', 'c'], random.randint(0, 3))
+        if kind == 'plain' and chance(0.15):
+            # Many arguments: their values fill the run's stack.
+            params = ['p%d' % k for k in range(random.randint(8, 24))]
         locals_ = random.sample(['x', 'y', 'z', 'w'], random.randint(0, 3))
         if kind != 'plain':
             params = ['n'] + params[:random.randint(0, 1)]
@@ -290,9 +299,15 @@ def make_methods():
 
 def write_bodies(methods):
     for index, method in enumerate(methods):
+        write_body(methods, index, method)
+
+
+def write_body(methods, index, method):
+    """The body of method, the index-th of methods: it calls earlier
+    ones only, and cheap ones from a deep method, so that the call tree
+    stays small."""
+    if True:
         deep = method.kind in ('local', 'mixed', 'mutual', 'direct')
-        # Earlier methods only, and cheap ones from a deep method: the call
-        # tree stays small.
         callees = [m for m in methods[:index] if not (m.kind == 'mutual' and m.name[:-1] == method.name[:-1])
                    and (m.cost <= (3 if deep or method.kind == 'tree' else 8))]
         ctx = Context(method, callees, deep)
@@ -349,9 +364,16 @@ def cases(methods):
     lines = ['@cases[][r;lo;hi;mid;ok;k]', '$k($round)']
     for method in methods:
         for _ in range(random.randint(2, 4)):
-            call_text = '^%s%s' % (method.name, main_arguments(method, fuel_for(method)))
-            if chance(0.5):
+            call_text = '^%s%s%s' % ('MAIN:' if chance(0.15) else '', method.name,
+                                     main_arguments(method, fuel_for(method)))
+            r = random.random()
+            if r < 0.4:
                 lines.append('%s: ^try{$r[%s]%s}%s' % (method.name, call_text, SHOW, TRY))
+            elif r < 0.5:
+                lines.append('%s: ^try{$r[<%s>]%s}%s' % (method.name, call_text, SHOW, TRY))
+            elif r < 0.6:
+                lines.append('%s: ^try{$r(%s %s %s)%s}%s' % (method.name, call_text, random.choice(BINARY),
+                                                             call_text, SHOW, TRY))
             else:
                 lines.append('%s: ^try{$r(%s)%s}%s' % (method.name, call_text, SHOW, TRY))
         if method.kind in ('local', 'mixed', 'mutual') and method.params[0] == 'n':
@@ -364,13 +386,36 @@ def cases(methods):
     return '\n'.join(lines) + '\n'
 
 
+def redefinition(methods):
+    """A ^process that gives one plain method a new body, and maybe new
+    parameters, between two rounds: the forms made before must not be
+    used after it."""
+    index = random.choice([i for i, m in enumerate(methods) if m.kind == 'plain'] or [0])
+    old = methods[index]
+    method = Method(old.name, old.kind, old.params if old.fuel or chance(0.6) else
+                    random.sample(['a', 'b', 'c'], random.randint(0, 3)), old.locals)
+    write_body(methods, index, method)
+    # ^process compiles the text its code writes: the code escapes what
+    # it is to keep.
+    text = ''.join('^' + ch if ch in '^$;()[]{}"' else ch for ch in declaration(method).rstrip('\n'))
+    return '^if($round == %d){^process{%s}}' % (random.randint(2, 3), text)
+
+
 def main():
     random.seed(int(sys.argv[1]))
     methods = make_methods()
     write_bodies(methods)
     # The numeric form of a method is made on its second call: three rounds.
     print('@main[]')
-    print('^for[round](1;3){^cases[]\n}')
+    rounds = '^for[round](1;3){%s^cases[]\n}' % (redefinition(methods) if chance(0.25) else '')
+    print(rounds)
+    # One call last that no ^try guards: what it raises shows its trace.
+    last = random.choice(methods)
+    print('$r(^%s%s)' % (last.name, main_arguments(last, fuel_for(last)).replace('$k', '1')))
+    print()
+    print('@unhandled_exception[exception;stack]')
+    print('$result[$exception.type $exception.source $exception.comment '
+          '^stack.menu{$stack.name $stack.lineno:$stack.colno|}]')
     print()
     print(cases(methods))
     for method in methods:
