@@ -250,6 +250,16 @@ def recursion(ctx, method, target, through_local):
         text = block(ctx, 0) + text
     if chance(0.3):
         text += block(ctx, 0)
+    r = random.random()
+    if r < 0.2:
+        # Nested ^if bodies around the step: each is a run of its own that
+        # the recursion guard counts.
+        for _ in range(random.randint(1, 4)):
+            text = '^if(%s){%s}' % (random.choice(['1', '$n', '-1', '$n >= 0']), text)
+    elif r < 0.3:
+        # The call in a condition.
+        text = prelude + '^if((%s) %s 0.5){$result(1)}{$result(%s)}' % (
+            called, random.choice(['<', '>', '!=']), expression(ctx, 1, False))
     return text
 
 
