@@ -371,7 +371,7 @@ def fuel_for(method):
 
 
 def cases(methods):
-    lines = ['@cases[][r;lo;hi;mid;ok;k]', '$k($round)']
+    lines = ['@cases[][r;lo;hi;mid;ok;k;i]', '$k($round)']
     for method in methods:
         for _ in range(random.randint(2, 4)):
             call_text = '^%s%s%s' % ('MAIN:' if chance(0.15) else '', method.name,
@@ -384,16 +384,36 @@ def cases(methods):
             elif r < 0.6:
                 lines.append('%s: ^try{$r(%s %s %s)%s}%s' % (method.name, call_text, random.choice(BINARY),
                                                              call_text, SHOW, TRY))
+            elif r < 0.7:
+                # Arguments read from a loop's variable.
+                lines.append('%s: ^for[i](0;2){^try{$r(%s)%s}%s }' % (method.name, call_text.replace('$k', '$i'),
+                                                                      SHOW, TRY))
             else:
                 lines.append('%s: ^try{$r(%s)%s}%s' % (method.name, call_text, SHOW, TRY))
         if method.kind in ('local', 'mixed', 'mutual') and method.params[0] == 'n':
             # The deepest call that the recursion guard lets through.
             rest = ''.join('(%s)' % literal() for _ in method.params[1:])
-            lines.append('$lo(0)$hi(1200)^while($hi - $lo > 1){$mid(($lo + $hi) \\ 2)^try{$r(^%s($mid)%s)$ok(1)}'
+            # Made from a few runs deeper now and then: the guard counts
+            # them too.
+            around = random.choice([0, 0, 1, 3])
+            lines.append('$lo(0)$hi(1200)^while($hi - $lo > 1){$mid(($lo + $hi) \\ 2)^try{%s$r(^%s($mid)%s)%s$ok(1)}'
                          '{$exception.handled(1)$ok(0)}^if($ok){$lo($mid)}{$hi($mid)}}%s deepest: $lo'
-                         % (method.name, rest, method.name))
+                         % ('^if(1){' * around, method.name, rest, '}' * around, method.name))
     lines.append('x=^try{$r($MAIN:x)%s}%s' % (SHOW, TRY))
+    lines.append('from a class: ^try{$r[^Runner:go($k)]$r}%s ^try{$r[^Runner::create[]]$r[^r.go($k)]$r}%s'
+                 % (TRY, TRY))
     return '\n'.join(lines) + '\n'
+
+
+def runner(methods):
+    """A class whose method calls MAIN's methods with arguments over its
+    own locals, statically and on an object."""
+    calls = []
+    for method in random.sample(methods, min(3, len(methods))):
+        text = '^%s%s%s' % ('MAIN:' if chance(0.5) else '', method.name,
+                            main_arguments(method, random.choice(['$j', '1', '$k'])).replace('$k', '$j'))
+        calls.append('^try{$v(%s)^if($v is bool){b}{$v}}{$exception.handled(1)<$exception.comment>}' % text)
+    return '@CLASS\nRunner\n\n@create[]\n\n@go[k][j;v]\n$j($k + 1)\n%s\n' % ' '.join(calls)
 
 
 def redefinition(methods):
@@ -430,6 +450,7 @@ def main():
     print(cases(methods))
     for method in methods:
         print(declaration(method))
+    print(runner(methods))
 
 
 main()
