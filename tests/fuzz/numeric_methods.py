@@ -272,7 +272,7 @@ def recursive_body(ctx, method, partner):
     guard = random.choice(GUARDS)
     kind = method.kind
     if kind == 'mixed':
-        limit = random.choice(['10', '20', '40'])
+        limit = random.choice(['8', '16', '30'])
         far = recursion(ctx, method, target, True)
         near = recursion(ctx, method, target, False)
         return '^if($n > %s){%s}(%s){%s}{%s}' % (limit, far, guard, near, base)
