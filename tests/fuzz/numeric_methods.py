@@ -6,10 +6,13 @@ bounded by a decreasing first parameter (some of it deep enough to meet the
 recursion guard), ^if chains, stores into parameters, locals and $result,
 literal text, every numeric operator, unset reads, divisions by zero,
 calls with too few or too many arguments and now and then something no
-numeric method holds. A main calls each method in three rounds, each call
-inside ^try, and prints the value with its kind or the exception's type,
-comment and position. The seed is the only argument; the same seed writes
-the same script."""
+numeric method holds. A main calls each method in three rounds (a method
+redefined between two of them now and then), each call inside ^try, from
+loops and from a class too, and prints the value with its kind or the
+exception's type, source, comment and position; the deepest call the
+recursion guard lets through is searched for; a last unguarded call shows
+the trace of what it raises. The seed is the only argument; the same seed
+writes the same script."""
 import random
 import sys
 
@@ -35,10 +38,11 @@ def chance(p):
 
 
 class Method:
-    """One generated method: its name, parameters, locals and how it may
-    be called. fuel: the first parameter n bounds its recursion; depth: how
-    deep main may call it (deep methods are searched for the depth where
-    the recursion guard stops them)."""
+    """One generated method: its name, parameters, locals and kind: plain,
+    or one whose first parameter n is the fuel of its recursion (local and
+    direct: passed on through a local or read directly; mixed: both; tree:
+    two calls a level; mutual: a pair calling each other). cost: about how
+    many calls one call of it makes."""
 
     def __init__(self, name, kind, params, locals_):
         self.name = name
@@ -132,7 +136,7 @@ def expression(ctx, depth, calls=True, args=False):
 
 
 def argument_list(arguments):
-    """Arguments as (a;b) or (a)(b), literals bare, a text now and then."""
+    """Arguments as (a;b) or as (a)(b)."""
     if not arguments:
         return '[]'
     if chance(0.5):
@@ -292,9 +296,9 @@ def make_methods():
     for i in range(count):
         kind = random.choice(['plain', 'plain', 'plain', 'local', 'mixed', 'direct', 'tree', 'mutual'])
         params = random.sample(['a', 'b', 'c'], random.randint(0, 3))
-        if kind == 'plain' and chance(0.15):
+        if kind == 'plain' and chance(0.25):
             # Many arguments: their values fill the run's stack.
-            params = ['p%d' % k for k in range(random.randint(8, 24))]
+            params = ['p%d' % k for k in range(random.randint(8, 28))]
         locals_ = random.sample(['x', 'y', 'z', 'w'], random.randint(0, 3))
         if kind != 'plain':
             params = ['n'] + params[:random.randint(0, 1)]
@@ -316,32 +320,31 @@ def write_body(methods, index, method):
     """The body of method, the index-th of methods: it calls earlier
     ones only, and cheap ones from a deep method, so that the call tree
     stays small."""
-    if True:
-        deep = method.kind in ('local', 'mixed', 'mutual', 'direct')
-        callees = [m for m in methods[:index] if not (m.kind == 'mutual' and m.name[:-1] == method.name[:-1])
-                   and (m.cost <= (3 if deep or method.kind == 'tree' else 8))]
-        ctx = Context(method, callees, deep)
-        # Locals are mostly set before anything reads them, and $result
-        # mostly set last: the other paths stop a numeric run.
-        parts = []
-        for name in method.locals:
-            if chance(0.9):
-                parts.append('$%s(%s)' % (name, expression(ctx, random.randint(0, 2))))
-                ctx.set_locals.append(name)
-        for _ in range(random.randint(0, 2)):
-            parts.append(block(ctx, 2))
-        if method.fuel:
-            partner = None
-            if method.kind == 'mutual':
-                partner = next(m for m in methods if m.name[:-1] == method.name[:-1] and m is not method)
-            parts.append(recursive_body(ctx, method, partner))
-        for _ in range(random.randint(0, 2)):
-            parts.append(block(ctx, 2))
-        if not method.fuel and chance(0.85):
-            parts.append('$result(%s)' % expression(ctx, random.randint(0, 3)))
-        method.body = random.choice(['', '\n']).join(parts)
-        # Methods with fuel recurse even when called with a little of it.
-        method.cost = 6 if method.fuel else 1 + (2 - ctx.calls_left) * 3
+    deep = method.kind in ('local', 'mixed', 'mutual', 'direct')
+    callees = [m for m in methods[:index] if not (m.kind == 'mutual' and m.name[:-1] == method.name[:-1])
+               and (m.cost <= (3 if deep or method.kind == 'tree' else 8))]
+    ctx = Context(method, callees, deep)
+    # Locals are mostly set before anything reads them, and $result
+    # mostly set last: the other paths stop a numeric run.
+    parts = []
+    for name in method.locals:
+        if chance(0.9):
+            parts.append('$%s(%s)' % (name, expression(ctx, random.randint(0, 2))))
+            ctx.set_locals.append(name)
+    for _ in range(random.randint(0, 2)):
+        parts.append(block(ctx, 2))
+    if method.fuel:
+        partner = None
+        if method.kind == 'mutual':
+            partner = next(m for m in methods if m.name[:-1] == method.name[:-1] and m is not method)
+        parts.append(recursive_body(ctx, method, partner))
+    for _ in range(random.randint(0, 2)):
+        parts.append(block(ctx, 2))
+    if not method.fuel and chance(0.85):
+        parts.append('$result(%s)' % expression(ctx, random.randint(0, 3)))
+    method.body = random.choice(['', '\n']).join(parts)
+    # Methods with fuel recurse even when called with a little of it.
+    method.cost = 6 if method.fuel else 1 + (2 - ctx.calls_left) * 3
 
 
 def declaration(method):
