@@ -73,6 +73,9 @@ class Context:
         self.odd_left = 1 if chance(0.3) else 0
         # The locals known to be set; the others are read now and then.
         self.set_locals = []
+        # Plain methods loop now and then, over the local q, which no other
+        # statement stores into.
+        self.loops = 'q' in method.locals
 
     def odd(self, p):
         if self.odd_left and chance(p):
@@ -185,7 +188,7 @@ def call(ctx, callee):
 
 def store(ctx):
     method = ctx.method
-    targets = [p for p in method.params if p != 'n'] + method.locals + ['result', 'result']
+    targets = [p for p in method.params if p != 'n'] + [v for v in method.locals if v != 'q'] + ['result', 'result']
     if ctx.odd(0.05):
         if chance(0.5):
             return '$MAIN:x(%s)' % expression(ctx, 2)
@@ -211,12 +214,26 @@ def block(ctx, depth):
             parts.append(random.choice(TEXTS))
         elif r < 0.35 and depth > 0:
             parts.append(if_chain(ctx, depth, lambda: block(ctx, depth - 1)))
+        elif r < 0.5 and depth > 0 and ctx.loops:
+            parts.append(loop(ctx))
         elif ctx.callees and ctx.calls_left > 0 and ctx.odd(0.05):
             # A statement that emits a call: no numeric method holds one.
             parts.append(call(ctx, random.choice(ctx.callees)))
         else:
             parts.append(store(ctx))
     return ''.join(parts)
+
+
+def loop(ctx):
+    """^for or ^while over q with a few rounds, its body calling nothing."""
+    ctx.loops = False
+    calls_left, ctx.calls_left = ctx.calls_left, 0
+    body = block(ctx, 1)
+    ctx.calls_left = calls_left
+    ctx.loops = True
+    if chance(0.5):
+        return '^for[q](%s;%s){%s}' % (random.choice(['-1', '0', '1', '2']), random.choice(['0', '1', '3', '4']), body)
+    return '$q(0)^while($q < %s){%s$q($q + 1)}' % (random.choice(['0', '1', '3', '4']), body)
 
 
 def fuel_argument(ctx, method, through_local):
@@ -303,6 +320,8 @@ def make_methods():
         if kind != 'plain':
             params = ['n'] + params[:random.randint(0, 1)]
             locals_ = ['m'] + locals_
+        elif chance(0.6):
+            locals_.append('q')
         if kind == 'mutual':
             methods.append(Method('m%da' % i, kind, params, locals_))
             methods.append(Method('m%db' % i, kind, list(params), list(locals_)))
