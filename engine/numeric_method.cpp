@@ -293,8 +293,8 @@ bool Numeric_compiler::compile() {
     return true;
 }
 
-// A body: literal text, numeric statements and ^if, inside nesting runs
-// of the ^if bodies around it.
+// A body: literal text, numeric statements, ^if, ^while and ^for, inside
+// nesting runs of the operators' bodies around it.
 bool Numeric_compiler::block(const Compiled_code& code, int nesting) {
     if (nesting > 64)
         return false;

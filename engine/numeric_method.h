@@ -1,25 +1,27 @@
 // Numeric methods: script methods whose bodies only compute numbers in
 // their own frames. Their calls run a whole call tree at a time on plain
-// numbers, in one stream of steps per method with ^if bodies inlined as
-// jumps, dispatched by computed goto, and calls that switch to the callee's
-// stream without recursing: no frame, junction, value or nested executor
-// run is made, and a call's slots are the numbers its caller pushed.
+// numbers, in one stream of steps per method with the bodies of ^if,
+// ^while and ^for inlined as jumps, dispatched by computed goto, and calls
+// that switch to the callee's stream without recursing: no frame,
+// junction, value or nested executor run is made, and a call's slots are
+// the numbers its caller pushed.
 //
 // A method is numeric when its body holds only literal text (dropped, as
 // its $result is set), numeric statements storing into its declared
-// parameters and locals or $result, and MAIN's built-in ^if with (...)
-// conditions and {...} bodies of the same kind; its expressions hold number
-// literals, its own variables, the numeric operators and calls of MAIN
-// methods that are numeric too, with (...) number arguments over the
-// caller's variables.
+// parameters and locals or $result, and MAIN's built-in ^if, ^while and
+// ^for[variable] with (...) conditions and bounds and {...} bodies of the
+// same kind; its expressions hold number literals, its own variables, the
+// numeric operators and calls of MAIN methods that are numeric too, with
+// (...) number arguments over the caller's variables.
 //
 // Such a tree has no effect but its result: it reads only its own frames,
 // and the (...) parameters it reads are expressions over variables nothing
 // in the tree can change, so reading them once at the call is reading them
 // at every read. A run that meets anything else (an error to raise, a
 // variable holding no number, $result left unset, the recursion guard
-// near its limit, the interrupted flag) stops and the call is made the
-// general way from its start, under Numeric_calls_paused.
+// near its limit, a loop's round limit, the interrupted flag) stops and the
+// call is made the general way from its start, with numeric calls paused
+// (Numeric_calls_paused_after_miss).
 //
 // The forms are made on a method's second call and stay valid while no
 // method table changes (VStateless_class::method_tables_epoch).
