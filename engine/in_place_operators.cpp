@@ -9,42 +9,12 @@
 #include "engine/main_operators.h"
 #include "engine/method.h"
 #include "engine/method_frame.h"
+#include "engine/parameter_values.h"
 #include "engine/prepared_code.h"
 #include "engine/request.h"
 #include "engine/wwrapper.h"
 
 namespace {
-
-// One value of a parameter list that only pushes values of its words.
-struct Parameter_value {
-    uint32_t op;
-    const Value* literal;
-    const Compiled_code* code;
-};
-
-// Reads the values of such a list one by one.
-class Parameter_values {
-public:
-    explicit Parameter_values(const Compiled_code& code) : word_(code.begin()), end_(code.end()) {}
-
-    // The next value, false at the end (or at an operation cut short).
-    bool next(Parameter_value& value) {
-        if (word_ >= end_)
-            return false;
-        value.op = word_->op();
-        int size = value.op == LIT_AT ? 3 : 2;
-        if (end_ - word_ < size)
-            return false;
-        value.literal = value.op == LIT_AT ? word_[2].literal : value.op == LIT ? word_[1].literal : nullptr;
-        value.code = value.op == MAKE_CODE_CLOSURE || value.op == MAKE_EXPR_CLOSURE ? word_[1].code : nullptr;
-        word_ += size;
-        return true;
-    }
-
-private:
-    const Code_word* word_;
-    const Code_word* end_;
-};
 
 bool is_block(const Parameter_value& value) { return value.op == MAKE_CODE_CLOSURE || value.op == MAKE_EXPR_CLOSURE; }
 

@@ -14,6 +14,7 @@
 #include "engine/main_operators.h"
 #include "engine/method_frame.h"
 #include "engine/number_operators.h"
+#include "engine/parameter_values.h"
 #include "engine/request.h"
 #include "engine/stateless_class.h"
 
@@ -115,7 +116,6 @@ struct Numeric_method : public ZV_Allocated {
     // the method above its body's own, not counting the reads of (...)
     // parameters (a condition is one).
     uint8_t max_nesting;
-    uint32_t step_count;
     Method_step* steps;
 };
 
@@ -124,16 +124,17 @@ namespace {
 // Whether op is a numeric unary or binary operator.
 bool is_unary(uint32_t op) { return op == NEGATE || op == BITNOT || op == LNOT; }
 
-// The number a literal word holds, false for any other literal.
-bool literal_number(const Value* literal, Number& number) {
-    if (!literal)
+// The number value holds when it is a VInt or a VDouble (a literal word,
+// a variable), false for anything else.
+bool number_of(const Value* value, Number& number) {
+    if (!value)
         return false;
-    if (VInt::is(*literal)) {
-        number = {double(static_cast<const VInt*>(literal)->value()), KIND_INT};
+    if (VInt::is(*value)) {
+        number = {double(static_cast<const VInt*>(value)->value()), KIND_INT};
         return true;
     }
-    if (VDouble::is(*literal)) {
-        number = {static_cast<const VDouble*>(literal)->value(), KIND_DOUBLE};
+    if (VDouble::is(*value)) {
+        number = {static_cast<const VDouble*>(value)->value(), KIND_DOUBLE};
         return true;
     }
     return false;
@@ -192,27 +193,6 @@ bool expression_words(const Compiled_code& code, const Code_word*& first, const 
     return true;
 }
 
-// The values of a parameter list that pushes only values of its words:
-// each a LIT_AT literal or the code of a closure.
-struct Parameter_word {
-    uint32_t op;
-    const Value* literal;
-    const Compiled_code* code;
-};
-
-bool next_parameter(const Code_word*& word, const Code_word* end, Parameter_word& value) {
-    if (word >= end)
-        return false;
-    value.op = word->op();
-    int size = value.op == LIT_AT ? 3 : 2;
-    if (end - word < size)
-        return false;
-    value.literal = value.op == LIT_AT ? word[2].literal : nullptr;
-    value.code = value.op == MAKE_CODE_CLOSURE || value.op == MAKE_EXPR_CLOSURE ? word[1].code : nullptr;
-    word += size;
-    return true;
-}
-
 int name_count(const Array<const String*>* names) { return names ? int(names->count()) : 0; }
 
 // Makes the numeric form of one method from its words.
@@ -244,7 +224,7 @@ private:
     bool if_operator(const Compiled_code& parameters, int nesting);
     bool while_operator(const Compiled_code& parameters, int nesting);
     bool for_operator(const Compiled_code& parameters, int nesting);
-    bool loop_bound(const Parameter_word& bound, int nesting, int stacked);
+    bool loop_bound(const Parameter_value& bound, int nesting, int stacked);
     int loop_slot();
     bool expression(const Code_word*& word, const Code_word* end, int nesting, bool calls, int* reads,
                     int stacked = 0);
@@ -286,7 +266,6 @@ bool Numeric_compiler::compile() {
     // The declared names, $result, then the loops' own slots.
     form_.slot_count = uint8_t(name_total_);
     form_.max_nesting = uint8_t(max_nesting_);
-    form_.step_count = count_;
     form_.steps = safe_malloc_array<Method_step>(count_);
     for (uint32_t i = 0; i < count_; ++i)
         form_.steps[i] = steps_[i];
@@ -338,26 +317,25 @@ bool Numeric_compiler::block(const Compiled_code& code, int nesting) {
 // ^if(condition){body}(condition){body}...{else}, each condition one
 // nested run and each body another, as the operator runs them.
 bool Numeric_compiler::if_operator(const Compiled_code& parameters, int nesting) {
-    const Code_word* word = parameters.begin();
-    const Code_word* end = parameters.end();
+    Parameter_values counted(parameters);
     int count = 0;
-    for (Parameter_word value; next_parameter(word, end, value);)
+    for (Parameter_value value; counted.next(value);)
         ++count;
-    if (word != end || count < 2)
+    if (!counted.at_end() || count < 2)
         return false;
     // The S_JUMP after each body but the last, each to the end, chained
     // through their targets until the end is known.
     uint32_t exits = ~0u;
-    word = parameters.begin();
+    Parameter_values values(parameters);
     for (int i = 0; i < count; i += 2) {
-        Parameter_word condition, body;
-        next_parameter(word, end, condition);
+        Parameter_value condition, body;
+        values.next(condition);
         if (i + 1 == count) {
             if (condition.op != MAKE_CODE_CLOSURE || !block(*condition.code, nesting + 1))
                 return false;
             break;
         }
-        next_parameter(word, end, body);
+        values.next(body);
         const Code_word* first;
         const Code_word* last;
         if (condition.op != MAKE_EXPR_CLOSURE || body.op != MAKE_CODE_CLOSURE ||
@@ -398,12 +376,11 @@ int Numeric_compiler::loop_slot() {
 // run, and the 19,999th round that does not break fails the loop (the
 // general run then raises it).
 bool Numeric_compiler::while_operator(const Compiled_code& parameters, int nesting) {
-    const Code_word* word = parameters.begin();
-    const Code_word* end = parameters.end();
-    Parameter_word condition, body;
+    Parameter_values values(parameters);
+    Parameter_value condition, body, more;
     const Code_word* first;
     const Code_word* last;
-    if (!next_parameter(word, end, condition) || !next_parameter(word, end, body) || word != end ||
+    if (!values.next(condition) || !values.next(body) || values.next(more) || !values.at_end() ||
         condition.op != MAKE_EXPR_CLOSURE || body.op != MAKE_CODE_CLOSURE ||
         !expression_words(*condition.code, first, last))
         return false;
@@ -426,10 +403,10 @@ bool Numeric_compiler::while_operator(const Compiled_code& parameters, int nesti
 
 // A bound of ^for: a number literal, or a (...) expression evaluated as
 // one nested run; left on the stack above stacked numbers.
-bool Numeric_compiler::loop_bound(const Parameter_word& bound, int nesting, int stacked) {
+bool Numeric_compiler::loop_bound(const Parameter_value& bound, int nesting, int stacked) {
     Number number;
     if (bound.op == LIT_AT)
-        return literal_number(bound.literal, number) && stacked < stack_limit &&
+        return number_of(bound.literal, number) && stacked < stack_limit &&
                add({S_LITERAL, uint8_t(number.kind), 0, 0, 0, number.value, nullptr});
     const Code_word* first;
     const Code_word* last;
@@ -446,11 +423,10 @@ bool Numeric_compiler::loop_bound(const Parameter_word& bound, int nesting, int 
 // that stores into the counter is left to the general run, where the
 // operator's own int and the stored value part.
 bool Numeric_compiler::for_operator(const Compiled_code& parameters, int nesting) {
-    const Code_word* word = parameters.begin();
-    const Code_word* end = parameters.end();
-    Parameter_word name, from, to, body;
-    if (!next_parameter(word, end, name) || !next_parameter(word, end, from) || !next_parameter(word, end, to) ||
-        !next_parameter(word, end, body) || word != end || name.op != LIT_AT || body.op != MAKE_CODE_CLOSURE)
+    Parameter_values values(parameters);
+    Parameter_value name, from, to, body, more;
+    if (!values.next(name) || !values.next(from) || !values.next(to) || !values.next(body) || values.next(more) ||
+        !values.at_end() || name.op != LIT_AT || body.op != MAKE_CODE_CLOSURE)
         return false;
     const String* counter_name = name.literal && name.literal->holds_string() ? name.literal->to_string() : nullptr;
     int counter = counter_name ? slot_of(*counter_name) : -1;
@@ -488,7 +464,7 @@ bool Numeric_compiler::expression(const Code_word*& word, const Code_word* end, 
         uint32_t op = word->op();
         if (op == LIT_AT && end - word >= 3) {
             Number number;
-            if (!literal_number(word[2].literal, number) ||
+            if (!number_of(word[2].literal, number) ||
                 !add({S_LITERAL, uint8_t(number.kind), 0, 0, 0, number.value, nullptr}))
                 return false;
             word += 3;
@@ -546,12 +522,11 @@ bool Numeric_compiler::call(const String& name, const Compiled_code* parameters,
     int arguments = 0;
     int chain = 0;
     if (parameters) {
-        const Code_word* word = parameters->begin();
-        const Code_word* end = parameters->end();
-        Parameter_word value;
-        while (next_parameter(word, end, value)) {
+        Parameter_values values(*parameters);
+        Parameter_value value;
+        while (values.next(value)) {
             Number number;
-            if (value.op == LIT_AT && literal_number(value.literal, number)) {
+            if (value.op == LIT_AT && number_of(value.literal, number)) {
                 if (stacked + arguments >= stack_limit ||
                     !add({S_LITERAL, uint8_t(number.kind), 0, 0, 0, number.value, nullptr}))
                     return false;
@@ -568,7 +543,7 @@ bool Numeric_compiler::call(const String& name, const Compiled_code* parameters,
             }
             ++arguments;
         }
-        if (word != end)
+        if (!values.at_end())
             return false;
     }
     if (arguments > name_count(callee->params) || arguments >= slot_limit)
@@ -608,8 +583,6 @@ Numeric_method* numeric_form_of(Method& method, VStateless_class& main_class) {
     --making_depth;
     return form;
 }
-
-Number unset() { return {0.0, KIND_UNSET}; }
 
 // The calls of a run in progress below the one running: where each caller
 // goes on.
@@ -658,8 +631,9 @@ bool run_tree(Request& request, const Numeric_method& entry, const Number* argum
     Number* base = run_numbers;
     for (int i = 0; i < argument_count; ++i)
         base[i] = arguments[i];
+    // Only the kind tells a slot unset.
     for (int i = argument_count; i < form->slot_count; ++i)
-        base[i] = unset();
+        base[i].kind = KIND_UNSET;
     Number* top = base + form->slot_count;
     Number* const numbers_end = run_numbers + call_limit * numbers_per_call;
     Caller_record* callers = run_callers;
@@ -843,14 +817,8 @@ bool variable_value(const String& name, VMethodFrame& frame, Number& number, int
             return false;
         value = field->value;
     }
-    if (VInt::is(*value)) {
-        number = {double(static_cast<VInt*>(value)->value()), KIND_INT};
+    if (number_of(value, number))
         return true;
-    }
-    if (VDouble::is(*value)) {
-        number = {static_cast<VDouble*>(value)->value(), KIND_DOUBLE};
-        return true;
-    }
     Junction* junction = value->to_junction();
     if (!junction || !junction->is_code() || junction->is_getter() || junction->write_context() ||
         junction->is_dead() || !junction->read_context() || !VMethodFrame::is(*junction->read_context()))
@@ -883,7 +851,7 @@ bool argument_value(const Compiled_code& code, VMethodFrame& frame, Number& resu
             if (depth_of_stack == stack_limit)
                 return false;
             if (op == LIT_AT) {
-                if (!literal_number(word[2].literal, stack[depth_of_stack]))
+                if (!number_of(word[2].literal, stack[depth_of_stack]))
                     return false;
             } else {
                 const String* name = word[2].literal ? word[2].literal->to_string() : nullptr;
@@ -921,14 +889,13 @@ bool entry_arguments(Request& request, const Compiled_code* parameters, Number* 
     chain = 0;
     if (!parameters)
         return true;
-    const Code_word* word = parameters->begin();
-    const Code_word* end = parameters->end();
-    Parameter_word value;
-    while (next_parameter(word, end, value)) {
+    Parameter_values values(*parameters);
+    Parameter_value value;
+    while (values.next(value)) {
         if (count == slot_limit)
             return false;
         if (value.op == LIT_AT) {
-            if (!literal_number(value.literal, arguments[count]))
+            if (!number_of(value.literal, arguments[count]))
                 return false;
         } else {
             VMethodFrame* frame = request.method_frame();
@@ -941,7 +908,7 @@ bool entry_arguments(Request& request, const Compiled_code* parameters, Number* 
         }
         ++count;
     }
-    return word == end;
+    return values.at_end();
 }
 
 }  // namespace
